@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Stream.h"
+
+namespace qm::platform {
+
+// How a file is opened; each names the toolkit mode it plays.
+enum class FileOpen {
+  ReadWriteShared,  // an existing file, read and write, shared for reading and writing
+  CreateExclusive,  // a new (or emptied) file, read and write, not shared
+  Read,             // an existing file, read only, others may read
+  Create,           // a new (or emptied) file, write, others may read
+};
+
+// GetDriveType's answers.
+enum class DriveType : std::uint32_t {
+  Unknown = 0,
+  NoRootDir = 1,
+  Removable = 2,
+  Fixed = 3,
+  Remote = 4,
+  CdRom = 5,
+  RamDisk = 6,
+};
+
+constexpr std::uint32_t kAttrReadOnly = 0x01;
+constexpr std::uint32_t kAttrHidden = 0x02;
+constexpr std::uint32_t kAttrSystem = 0x04;
+constexpr std::uint32_t kAttrDirectory = 0x10;
+constexpr std::uint32_t kAttrArchive = 0x20;
+
+struct FindData {
+  std::string name;  // the long name, no folder
+  std::uint32_t attributes = 0;
+  std::int64_t size = 0;
+  bool IsDirectory() const { return (attributes & kAttrDirectory) != 0; }
+};
+
+// Files and folders as the logic sees them. Paths are the platform's own (Windows paths on
+// Windows and on the simulated machine, POSIX paths on the host).
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Raises EFOpenError ("Cannot open file \"%s\". %s") or EFCreateError
+  // ("Cannot create file \"%s\". %s") with the system's reason.
+  virtual std::unique_ptr<Stream> OpenFile(const std::string& path, FileOpen mode) = 0;
+
+  virtual bool FileExists(const std::string& path) = 0;
+  virtual bool DirectoryExists(const std::string& path) = 0;
+  // Makes the folder and every missing parent; true when the folder exists afterwards.
+  virtual bool CreateDirectories(const std::string& path) = 0;
+  virtual bool DeleteFile(const std::string& path) = 0;
+  virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
+  // The entries of one folder, without "." and "..", in the system's order.
+  virtual std::vector<FindData> ListFolder(const std::string& folder) = 0;
+  // The first match of a path whose last part may hold wildcards, as FindFirstFile answers.
+  virtual std::optional<FindData> FindFirst(const std::string& pattern) = 0;
+  virtual std::string CurrentFolder() = 0;
+  virtual DriveType GetDriveType(const std::string& root) = 0;
+  // Roots of the drives that exist ("C:\\" ...), in letter order.
+  virtual std::vector<std::string> LogicalDrives() = 0;
+  // GetTempPath's text; empty when the system gives none.
+  virtual std::string TempPath() = 0;
+};
+
+}  // namespace qm::platform

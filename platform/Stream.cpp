@@ -1,0 +1,57 @@
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Exception.h"
+
+namespace qm::platform {
+
+std::int64_t Stream::Size() {
+  const std::int64_t here = Seek(0, SeekOrigin::Current);
+  const std::int64_t size = Seek(0, SeekOrigin::End);
+  Seek(here, SeekOrigin::Begin);
+  return size;
+}
+
+std::int32_t MemoryStream::Read(void* buffer, std::int32_t count) {
+  if (count <= 0 || position_ >= static_cast<std::int64_t>(data_.size())) return 0;
+  const auto available = static_cast<std::int64_t>(data_.size()) - position_;
+  const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(count, available));
+  std::memcpy(buffer, data_.data() + position_, static_cast<std::size_t>(n));
+  position_ += n;
+  return n;
+}
+
+std::int32_t MemoryStream::Write(const void* buffer, std::int32_t count) {
+  if (count <= 0) return 0;
+  const auto end = position_ + count;
+  if (end > static_cast<std::int64_t>(data_.size())) data_.resize(static_cast<std::size_t>(end));
+  std::memcpy(data_.data() + position_, buffer, static_cast<std::size_t>(count));
+  position_ = end;
+  return count;
+}
+
+std::int64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
+  std::int64_t base = 0;
+  if (origin == SeekOrigin::Current) base = position_;
+  if (origin == SeekOrigin::End) base = static_cast<std::int64_t>(data_.size());
+  const std::int64_t target = base + offset;
+  if (target < 0) throw EStreamError("Stream seek error");
+  position_ = target;
+  return position_;
+}
+
+void MemoryStream::SetSize(std::int64_t size) {
+  if (size < 0) throw EStreamError("Stream size error");
+  data_.resize(static_cast<std::size_t>(size));
+  position_ = std::min(position_, size);
+}
+
+void MemoryStream::Clear() {
+  data_.clear();
+  data_.shrink_to_fit();
+  position_ = 0;
+}
+
+}  // namespace qm::platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qm::platform {
+
+enum class SeekOrigin { Begin, Current, End };
+
+// A byte stream in the manner of the window toolkit's streams: counts are 32-bit, positions 64-bit
+// so that a file near 2 GiB can still be measured and refused.
+class Stream {
+ public:
+  virtual ~Stream() = default;
+  // The number of bytes delivered; fewer than asked at the end of the data.
+  virtual std::int32_t Read(void* buffer, std::int32_t count) = 0;
+  // The number of bytes written; fewer than asked when the medium refuses the rest.
+  virtual std::int32_t Write(const void* buffer, std::int32_t count) = 0;
+  virtual std::int64_t Seek(std::int64_t offset, SeekOrigin origin) = 0;
+  virtual void SetSize(std::int64_t size) = 0;
+
+  std::int64_t Position() { return Seek(0, SeekOrigin::Current); }
+  void SetPosition(std::int64_t position) { Seek(position, SeekOrigin::Begin); }
+  std::int64_t Size();
+};
+
+class MemoryStream : public Stream {
+ public:
+  MemoryStream() = default;
+  explicit MemoryStream(std::vector<std::uint8_t> bytes) : data_(std::move(bytes)) {}
+
+  std::int32_t Read(void* buffer, std::int32_t count) override;
+  std::int32_t Write(const void* buffer, std::int32_t count) override;
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  void SetSize(std::int64_t size) override;
+
+  void Clear();
+  const std::vector<std::uint8_t>& Bytes() const { return data_; }
+
+ private:
+  std::vector<std::uint8_t> data_;
+  std::int64_t position_ = 0;
+};
+
+}  // namespace qm::platform
