@@ -1,0 +1,75 @@
+#include "pefile/ByteOrder.h"
+
+#include "platform/Exception.h"
+
+namespace qm::pefile {
+
+namespace {
+
+void Require(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t size,
+             const char* what) {
+  if (!InRange(bytes.size(), offset, size)) {
+    throw Exception(std::string("The file is cut short: ") + what + " lies past its end.");
+  }
+}
+
+}  // namespace
+
+bool InRange(std::size_t total, std::uint64_t offset, std::uint64_t size) {
+  return offset <= total && size <= total - offset;
+}
+
+std::uint8_t ReadU8(std::span<const std::uint8_t> bytes, std::size_t offset, const char* what) {
+  Require(bytes, offset, 1, what);
+  return bytes[offset];
+}
+
+std::uint16_t ReadU16(std::span<const std::uint8_t> bytes, std::size_t offset, const char* what) {
+  Require(bytes, offset, 2, what);
+  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t offset, const char* what) {
+  Require(bytes, offset, 4, what);
+  return static_cast<std::uint32_t>(bytes[offset]) |
+         (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
+         (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) |
+         (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
+}
+
+std::uint64_t ReadU64(std::span<const std::uint8_t> bytes, std::size_t offset, const char* what) {
+  Require(bytes, offset, 8, what);
+  return static_cast<std::uint64_t>(ReadU32(bytes, offset, what)) |
+         (static_cast<std::uint64_t>(ReadU32(bytes, offset + 4, what)) << 32);
+}
+
+void PutU16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value) {
+  bytes.at(offset + 1);
+  bytes[offset] = static_cast<std::uint8_t>(value);
+  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
+  bytes.at(offset + 3);
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void AppendU16(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
+  bytes.push_back(static_cast<std::uint8_t>(value));
+  bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void AppendU32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
+  if (alignment <= 1) return value;
+  return (value + alignment - 1) / alignment * alignment;
+}
+
+void PadTo(std::vector<std::uint8_t>& bytes, std::size_t alignment) {
+  bytes.resize(AlignUp(bytes.size(), alignment), 0);
+}
+
+}  // namespace qm::pefile
