@@ -1,0 +1,32 @@
+// The program entry: the real machine, the Win32 back end, the wizard window and its loop.
+#include <windows.h>
+
+#include <exception>
+
+#include "main/MainForm.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32Shell.h"
+#include "platform/win32/Win32System.h"
+#include "toolkit/Application.h"
+#include "toolkit/win32/Win32Backend.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // The command line is not read: the package inside the program says everything.
+  qm::platform::win32::Win32Registry registry;
+  qm::platform::win32::Win32FileSystem files;
+  qm::platform::win32::Win32Shell shell;
+  qm::platform::win32::Win32System system;
+  qm::platform::Machine machine{registry, files, shell, system};
+  qm::toolkit::win32::Win32Backend backend;
+  qm::toolkit::Application application(backend, shell);
+  try {
+    qm::wizard::TMainForm form(application, machine);
+    qm::wizard::RunMainForm(application, form);
+  } catch (const std::exception& error) {
+    // Nothing is left to show it but the default error box.
+    application.ShowException(error);
+    return 1;
+  }
+  return 0;
+}
