@@ -22,6 +22,8 @@ class Backend {
   // Waits for and handles messages until the form is closed or the application terminates.
   virtual void RunLoop(Form& form) = 0;
   virtual void SetCursor(Cursor cursor) = 0;
+  // The form is going away: drop anything still queued for it.
+  virtual void ForgetForm(Form& /*form*/) {}
 };
 
 }  // namespace qm::toolkit

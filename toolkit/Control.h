@@ -58,7 +58,9 @@ class Control {
 
   const Rect& Bounds() const { return bounds_; }
   void SetBounds(const Rect& bounds);
-  void SetBounds(int left, int top, int width, int height) { SetBounds({left, top, width, height}); }
+  void SetBounds(int left, int top, int width, int height) {
+    SetBounds({left, top, width, height});
+  }
   int Width() const { return bounds_.width; }
   int Height() const { return bounds_.height; }
   void SetWidth(int width);
@@ -78,7 +80,7 @@ class Control {
   Color GetColor() const { return color_; }
   void SetColor(Color color);
   bool Transparent() const { return transparent_; }
-  void SetTransparent(bool transparent) { transparent_ = transparent; }
+  void SetTransparent(bool transparent);
   const std::string& Hint() const { return hint_; }
   void SetHint(const std::string& hint) { hint_ = hint; }
   int Tag() const { return tag_; }
@@ -102,6 +104,9 @@ class Control {
   void Changed(Property property);
   // What a user's click does besides firing OnClick (a check box toggles, say).
   virtual void UserClickAction() {}
+  // Runs a user's action through the owning form's application (the default error box);
+  // directly when the control belongs to no form.
+  void RunUserAction(const std::function<void()>& action);
 
  private:
   Control* parent_;

@@ -24,7 +24,8 @@ class Picture : public Control {
   int BitmapWidth() const { return bmpWidth_; }
   int BitmapHeight() const { return bmpHeight_; }
   bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
+  // With a bitmap loaded, turning AutoSize on takes its size at once.
+  void SetAutoSize(bool autoSize);
 
  private:
   std::vector<std::uint8_t> bmp_;
@@ -45,7 +46,7 @@ class RichView : public Control {
   // The document as rich text (plain text is wrapped into a minimal RTF document).
   std::string SaveAsRichText() const;
   bool ReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  void SetReadOnly(bool readOnly);
 
  private:
   std::vector<std::uint8_t> content_;
@@ -62,7 +63,7 @@ class ProgressBar : public Control {
   void SetRange(int min, int max);
   void SetPosition(int position);
   Color BarColor() const { return barColor_; }
-  void SetBarColor(Color color) { barColor_ = color; }
+  void SetBarColor(Color color);
 
  private:
   int min_ = 0;
@@ -113,6 +114,7 @@ class PageControl : public Control {
  public:
   PageControl(Control* parent, std::string name)
       : Control(parent, std::move(name), ControlKind::PageControl) {}
+  ~PageControl() override;
   int PageCount() const { return static_cast<int>(pages_.size()); }
   TabSheet& Page(int index) const { return *pages_.at(static_cast<std::size_t>(index)); }
   // The index of the page shown; setting it shows that page and hides the others.
@@ -128,11 +130,14 @@ class PageControl : public Control {
 class TabSheet : public Control {
  public:
   TabSheet(PageControl* parent, std::string name);
+  ~TabSheet() override;
   bool TabVisible() const { return tabVisible_; }
   void SetTabVisible(bool visible);
   int PageIndex() const { return index_; }
 
  private:
+  friend class PageControl;
+  PageControl* pageControl_;
   bool tabVisible_ = true;
   int index_ = 0;
 };
@@ -153,7 +158,7 @@ class WizardHeader : public Control {
   // Repaints at once.
   void SetPageNumber(int page);
   const std::string& GlyphResource() const { return glyph_; }
-  void SetGlyphResource(const std::string& name) { glyph_ = name; }
+  void SetGlyphResource(const std::string& name);
 
  private:
   std::vector<std::string> captions_;
@@ -169,10 +174,7 @@ class Gradient : public Control {
       : Control(parent, std::move(name), ControlKind::Gradient) {}
   Color BeginColor() const { return begin_; }
   Color EndColor() const { return end_; }
-  void SetColors(Color begin, Color end) {
-    begin_ = begin;
-    end_ = end;
-  }
+  void SetColors(Color begin, Color end);
 
  private:
   Color begin_ = kWhite;

@@ -10,9 +10,9 @@ class Label : public Control {
  public:
   Label(Control* parent, std::string name) : Control(parent, std::move(name), ControlKind::Label) {}
   Alignment GetAlignment() const { return alignment_; }
-  void SetAlignment(Alignment alignment) { alignment_ = alignment; }
+  void SetAlignment(Alignment alignment);
   bool WordWrap() const { return wordWrap_; }
-  void SetWordWrap(bool wrap) { wordWrap_ = wrap; }
+  void SetWordWrap(bool wrap);
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
 
@@ -30,7 +30,7 @@ class Button : public Control {
   void SetDefault(bool isDefault);
   // A 16 x 16 picture shown instead of text, as BMP bytes.
   const std::string& GlyphResource() const { return glyph_; }
-  void SetGlyphResource(const std::string& resourceName) { glyph_ = resourceName; }
+  void SetGlyphResource(const std::string& resourceName);
 
  private:
   bool default_ = false;

@@ -1,0 +1,56 @@
+#include "toolkit/Application.h"
+
+#include "toolkit/Form.h"
+
+namespace qm::toolkit {
+
+namespace {
+
+constexpr const char* kUnknownErrorText = "An unexpected error occurred.";
+
+}  // namespace
+
+void Application::Run(Form& mainForm) {
+  // The window is destroyed however the loop ends.
+  struct DestroyOnExit {
+    Form& form;
+    ~DestroyOnExit() { form.Destroy(); }
+  } destroyOnExit{mainForm};
+  mainForm.Show();
+  if (!mainForm.Closed() && !terminated_) backend_.RunLoop(mainForm);
+}
+
+void Application::SetScreenCursor(Cursor cursor) {
+  cursor_ = cursor;
+  backend_.SetCursor(cursor);
+}
+
+void Application::Dispatch(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  } catch (...) {
+    try {
+      shell_.MessageBox(kUnknownErrorText, platform::MessageKind::Error,
+                        platform::MessageButtons::Ok);
+    } catch (...) {
+      // The box itself failed: there is nobody left to tell.
+    }
+  }
+}
+
+void Application::ShowException(const std::exception& error) {
+  try {
+    shell_.MessageBox(error.what(), platform::MessageKind::Error, platform::MessageButtons::Ok);
+  } catch (...) {
+    // The box itself failed: there is nobody left to tell.
+  }
+}
+
+int Application::MessageDlg(const std::string& text, platform::MessageKind kind,
+                            platform::MessageButtons buttons) {
+  return shell_.MessageBox(text, kind, buttons);
+}
+
+}  // namespace qm::toolkit

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qm::toolkit {
+
+// What a Windows bitmap file says about itself, once its headers have been checked.
+struct BitmapInfo {
+  int width = 0;
+  int height = 0;  // always positive; topDown tells the row order
+  int bitCount = 0;
+  bool topDown = false;
+};
+
+// The largest bitmap a picture takes, in pixels along either side and in bytes of file.
+constexpr int kMaxBitmapSide = 16384;
+constexpr std::int64_t kMaxBitmapFileBytes = 64 * 1024 * 1024;
+
+// Checks the BMP file bytes ("BM", file header, core or info header, palette and pixel data
+// inside the bytes); raises qm::Exception("Bitmap image is not valid") otherwise.
+BitmapInfo ReadBitmapInfo(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace qm::toolkit
