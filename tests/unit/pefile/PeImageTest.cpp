@@ -1,5 +1,7 @@
 #include "pefile/PeImage.h"
 
+#include "pefile/PeChecksum.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -178,6 +180,9 @@ TEST(PeImage, ReadsTheExportsOfARealMinGwLibrary) {
   EXPECT_GT(names.size(), 50u);
   EXPECT_NE(std::find(names.begin(), names.end(), "_Unwind_Backtrace"), names.end());
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  // The linker stored a checksum: ours must agree with it.
+  EXPECT_NE(image.CheckSum(), 0u);
+  EXPECT_EQ(ComputeCheckSum(image.Bytes(), image.CheckSumOffset()), image.CheckSum());
 }
 #endif
 
