@@ -31,3 +31,5 @@ function(qm_add_unit_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/Wine.cmake)

@@ -53,6 +53,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/wine/RegValue.h"
+
 namespace qm::winetest {
 
 enum class WindowsVersion { Default, WinXP, Win2000 };
@@ -60,15 +62,6 @@ enum class WindowsVersion { Default, WinXP, Win2000 };
 // The host path of a program built by the Win32 build (its bin folder), e.g. "QmDriver.exe".
 // Throws when the program has not been built.
 std::filesystem::path Win32Program(std::string_view fileName);
-
-struct RegValue {
-  enum class Type { String, ExpandString, MultiString, Dword, Binary, Other };
-  Type type = Type::String;
-  std::string text;         // String, ExpandString, MultiString (zeros kept), ANSI, no final zero
-  std::uint32_t dword = 0;  // Dword
-  std::vector<std::uint8_t> bytes;  // Binary and Other: the raw data
-  std::uint32_t rawType = 1;        // the registry type number (REG_SZ 1, REG_EXPAND_SZ 2, ...)
-};
 
 struct RunResult {
   int exitCode = -1;  // the program's exit code, modulo 256 (Wine passes it through the Unix
