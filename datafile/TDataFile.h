@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/Stream.h"
@@ -18,6 +19,14 @@ struct TEntryHeader {
   std::int32_t magic = 0;
   std::array<std::uint8_t, kNameSize> section{};
   std::array<std::uint8_t, kNameSize> ident{};
+  std::int32_t size = 0;
+};
+
+// One entry as a listing shows it: where its header starts, its names and its payload size.
+struct TEntryInfo {
+  std::int64_t offset = 0;
+  std::string section;
+  std::string ident;
   std::int32_t size = 0;
 };
 
@@ -44,12 +53,25 @@ class TDataFile {
   void WriteString(const std::string& section, const std::string& ident, const std::string& text);
   void DeleteEntry(const std::string& section, const std::string& ident);
 
+  // Every entry in file order, checked as a search checks them.
+  std::vector<TEntryInfo> Entries();
+  // Appends the decoded payload at the stream's position, in chunks, without emptying or
+  // rewinding it (a sink such as standard output need not seek); -1 when nothing matches.
+  std::int32_t CopyPayload(const std::string& section, const std::string& ident,
+                           platform::Stream& target);
+
   virtual void Encode(void* buffer, std::int32_t count);
   virtual void Decode(void* buffer, std::int32_t count);
 
   const std::string& FileName() const { return fileName_; }
 
  private:
+  bool ReadNextHeader(TEntryHeader& header, std::int64_t fileSize);
+  void CopyFoundPayload(const TEntryHeader& header, platform::Stream& target);
+  template <typename Source>
+  std::int32_t AppendEntry(const std::string& section, const std::string& ident, std::int32_t count,
+                           Source&& source);
+
   std::unique_ptr<platform::Stream> stream_;
   std::string fileName_;
   std::string key_;

@@ -1,0 +1,213 @@
+#include "platform/host/HostFileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Exception.h"
+
+namespace qm::platform::host {
+namespace {
+
+const char kSharingViolation[] =
+    "The process cannot access the file because it is being used by another process";
+
+// An open descriptor, closed with its owner.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+class HostFileStream : public Stream {
+ public:
+  explicit HostFileStream(std::unique_ptr<Descriptor> fd) : fd_(std::move(fd)) {}
+
+  std::int32_t Read(void* buffer, std::int32_t count) override {
+    if (count <= 0) return 0;
+    for (;;) {
+      const ssize_t n = ::read(fd_->get(), buffer, static_cast<std::size_t>(count));
+      if (n >= 0) return static_cast<std::int32_t>(n);
+      if (errno != EINTR) return 0;
+    }
+  }
+
+  std::int32_t Write(const void* buffer, std::int32_t count) override {
+    if (count <= 0) return 0;
+    for (;;) {
+      const ssize_t n = ::write(fd_->get(), buffer, static_cast<std::size_t>(count));
+      if (n >= 0) return static_cast<std::int32_t>(n);
+      if (errno != EINTR) return 0;
+    }
+  }
+
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override {
+    const int whence = origin == SeekOrigin::Begin
+                           ? SEEK_SET
+                           : (origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END);
+    const off_t result = ::lseek(fd_->get(), static_cast<off_t>(offset), whence);
+    if (result < 0) throw EStreamError(std::strerror(errno));
+    return static_cast<std::int64_t>(result);
+  }
+
+  void SetSize(std::int64_t size) override {
+    if (::ftruncate(fd_->get(), static_cast<off_t>(size)) != 0) {
+      throw EStreamError(std::strerror(errno));
+    }
+  }
+
+ private:
+  std::unique_ptr<Descriptor> fd_;
+};
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::optional<FindData> Describe(const std::string& folder, const std::string& name) {
+  struct stat info {};
+  if (::stat((folder + "/" + name).c_str(), &info) != 0) return std::nullopt;
+  FindData data;
+  data.name = name;
+  if (S_ISDIR(info.st_mode)) {
+    data.attributes = kAttrDirectory;
+  } else {
+    data.attributes = kAttrArchive;
+    data.size = static_cast<std::int64_t>(info.st_size);
+  }
+  if (::access((folder + "/" + name).c_str(), W_OK) != 0 && errno == EACCES) {
+    data.attributes |= kAttrReadOnly;
+  }
+  if (!name.empty() && name[0] == '.') data.attributes |= kAttrHidden;
+  return data;
+}
+
+// Folder and last part of a path.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+std::unique_ptr<Stream> HostFileSystem::OpenFile(const std::string& path, FileOpen mode) {
+  const bool creating = mode == FileOpen::CreateExclusive || mode == FileOpen::Create;
+  auto fail = [&](const char* reason) -> std::unique_ptr<Stream> {
+    if (creating) throw EFCreateError(FormatText("Cannot create file \"%s\". %s", {path, reason}));
+    throw EFOpenError(FormatText("Cannot open file \"%s\". %s", {path, reason}));
+  };
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case FileOpen::ReadWriteShared:
+    case FileOpen::CreateExclusive:
+      flags |= O_RDWR;
+      break;
+    case FileOpen::Read:
+      flags |= O_RDONLY;
+      break;
+    case FileOpen::Create:
+      flags |= O_WRONLY;
+      break;
+  }
+  // Created without O_TRUNC: the file is emptied only once the lock shows nobody holds it.
+  if (creating) flags |= O_CREAT;
+  if (IsFolder(path)) return fail(std::strerror(EISDIR));
+  auto fd = std::make_unique<Descriptor>(::open(path.c_str(), flags, 0666));
+  if (fd->get() < 0) return fail(std::strerror(errno));
+  const int lock = mode == FileOpen::CreateExclusive ? LOCK_EX : LOCK_SH;
+  if (::flock(fd->get(), lock | LOCK_NB) != 0) return fail(kSharingViolation);
+  if (creating && ::ftruncate(fd->get(), 0) != 0) return fail(std::strerror(errno));
+  return std::make_unique<HostFileStream>(std::move(fd));
+}
+
+bool HostFileSystem::FileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool HostFileSystem::DirectoryExists(const std::string& path) { return IsFolder(path); }
+
+bool HostFileSystem::CreateDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '/') continue;
+    const std::string part = path.substr(0, at);
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  return IsFolder(path);
+}
+
+bool HostFileSystem::DeleteFile(const std::string& path) {
+  return !IsFolder(path) && ::unlink(path.c_str()) == 0;
+}
+
+bool HostFileSystem::RenameFile(const std::string& from, const std::string& to) {
+  struct stat info {};
+  if (::lstat(to.c_str(), &info) == 0) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::vector<FindData> HostFileSystem::ListFolder(const std::string& folder) {
+  std::vector<FindData> entries;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return entries;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (auto data = Describe(folder, name)) entries.push_back(std::move(*data));
+  }
+  return entries;
+}
+
+std::optional<FindData> HostFileSystem::FindFirst(const std::string& pattern) {
+  const auto [folder, name] = SplitPath(pattern);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return std::nullopt;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (::fnmatch(name.c_str(), entry->d_name, FNM_PERIOD) == 0) {
+      if (auto data = Describe(folder, entry->d_name)) return data;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string HostFileSystem::CurrentFolder() {
+  std::string buffer(256, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.c_str());
+}
+
+DriveType HostFileSystem::GetDriveType(const std::string& root) {
+  return root == "/" ? DriveType::Fixed : DriveType::NoRootDir;
+}
+
+std::vector<std::string> HostFileSystem::LogicalDrives() { return {"/"}; }
+
+std::string HostFileSystem::TempPath() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+  if (path.back() != '/') path += '/';
+  return path;
+}
+
+}  // namespace qm::platform::host

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace qm::platform::sim {
+
+// The simulated machine's disks, in memory: drive letters with drive types, folders and files
+// named without regard to case (ASCII and the Windows-1252 letters), Windows paths, the
+// share rules of CreateFile, read-only files, files held by another process and disks that fill.
+// Error reasons are the system's own texts, as the toolkit shows them (no final full stop).
+class SimFileSystem : public FileSystem {
+ public:
+  // One fixed drive C: holding the temporary folder; the current folder is C:\.
+  SimFileSystem();
+  ~SimFileSystem() override;
+
+  std::unique_ptr<Stream> OpenFile(const std::string& path, FileOpen mode) override;
+  bool FileExists(const std::string& path) override;
+  bool DirectoryExists(const std::string& path) override;
+  bool CreateDirectories(const std::string& path) override;
+  bool DeleteFile(const std::string& path) override;
+  bool RenameFile(const std::string& from, const std::string& to) override;
+  std::vector<FindData> ListFolder(const std::string& folder) override;
+  std::optional<FindData> FindFirst(const std::string& pattern) override;
+  std::string CurrentFolder() override { return currentFolder_; }
+  DriveType GetDriveType(const std::string& root) override;
+  std::vector<std::string> LogicalDrives() override;
+  std::string TempPath() override { return tempPath_; }
+
+  // Setting the machine up and reading it back.
+  void AddDrive(char letter, DriveType type);
+  // The drive then holds at most this many bytes of file data; a write past it delivers fewer
+  // bytes and growing a file past it raises "There is not enough space on the disk".
+  void SetDriveCapacity(char letter, std::int64_t bytes);
+  std::int64_t UsedBytes(char letter) const;
+  // GetTempPath's answer, also empty; the folder is not created.
+  void SetTempPath(std::string path) { tempPath_ = std::move(path); }
+  void SetCurrentFolder(std::string folder) { currentFolder_ = std::move(folder); }
+  // Creates or replaces the file, and every missing folder above it.
+  void SeedFile(const std::string& path, std::vector<std::uint8_t> bytes);
+  void SeedFile(const std::string& path, std::string_view text);
+  // The file's bytes; nothing when no file of that name exists.
+  std::optional<std::vector<std::uint8_t>> FileBytes(const std::string& path) const;
+  void SetReadOnly(const std::string& path, bool readOnly);
+  // Another process holds the file open without sharing: every open fails as it would.
+  void SetHeldByOtherProcess(const std::string& path, bool held);
+  // Streams of this system still open on the file.
+  int OpenHandleCount(const std::string& path) const;
+
+  struct Node;
+  struct Drive;
+
+ private:
+  struct Location;
+  std::optional<Location> Locate(const std::string& path) const;
+  Node* Find(const std::string& path) const;
+  Node* Parent(const Location& location) const;
+
+  std::map<char, std::unique_ptr<Drive>> drives_;
+  std::string currentFolder_ = "C:\\";
+  std::string tempPath_ = "C:\\users\\root\\Temp\\";
+};
+
+}  // namespace qm::platform::sim
