@@ -82,7 +82,7 @@ void CopyTemplate(const fs::path& from, const fs::path& to) {
   const bool fullCopy = std::getenv("QM_PREFIX_FULL_COPY") != nullptr;
   for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator();
        ++it) {
-    const fs::path relative = fs::relative(it->path(), from);
+    const fs::path relative = it->path().lexically_relative(from);  // links stay links
     const fs::path target = to / relative;
     if (it->is_symlink()) {
       fs::copy_symlink(it->path(), target);

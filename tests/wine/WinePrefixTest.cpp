@@ -138,13 +138,18 @@ TEST(WinePrefixLife, RemovesItsFolderAndRefusesWhatIsNotThere) {
     EXPECT_EQ(prefix.HostPath("c:\\WINDOWS\\System32\\KERNEL32.DLL"),
               root / "drive_c" / "windows" / "system32" / "kernel32.dll");
   }
-  if (std::getenv("QM_KEEP_PREFIX") == nullptr) EXPECT_FALSE(std::filesystem::exists(root));
+  if (std::getenv("QM_KEEP_PREFIX") == nullptr) {
+    EXPECT_FALSE(std::filesystem::exists(root));
+  }
 }
 
 struct VersionCase {
   WindowsVersion version;
   const char* reported;
+  const char* name;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowsVersionTest : public ::testing::TestWithParam<VersionCase> {};
 
@@ -157,9 +162,10 @@ TEST_P(WindowsVersionTest, ProgramSeesTheChosenVersion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, WindowsVersionTest,
-                         ::testing::Values(VersionCase{WindowsVersion::WinXP, "5.1"},
-                                           VersionCase{WindowsVersion::Win2000, "5.0"},
-                                           VersionCase{WindowsVersion::Default, "6.1"}));
+                         ::testing::Values(VersionCase{WindowsVersion::WinXP, "5.1", "WinXP"},
+                                           VersionCase{WindowsVersion::Win2000, "5.0", "Win2000"},
+                                           VersionCase{WindowsVersion::Default, "6.1", "Default"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qm::winetest
