@@ -1,0 +1,30 @@
+#include "tools/qmpack/zip/DosTime.h"
+
+#include <algorithm>
+
+namespace qm::qmpack {
+
+DosTime ToDosTime(std::int64_t unixSeconds) {
+  constexpr std::int64_t kFirst = 315532800;  // 1980-01-01 00:00:00
+  constexpr std::int64_t kLast = 4354819199;  // 2107-12-31 23:59:59
+  const std::int64_t t = std::clamp(unixSeconds, kFirst, kLast);
+  const std::int64_t days = t / 86400;
+  const std::int64_t secs = t % 86400;
+  // Civil date from a day count (proleptic Gregorian calendar).
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = z / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  DosTime result;
+  result.date = static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+  result.time =
+      static_cast<std::uint16_t>(((secs / 3600) << 11) | ((secs / 60 % 60) << 5) | (secs % 60 / 2));
+  return result;
+}
+
+}  // namespace qm::qmpack

@@ -1,0 +1,98 @@
+#include "tools/qmpack/zip/FolderScan.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+
+#include "datafile/CaseFolding.h"
+#include "platform/Exception.h"
+#include "tools/qmpack/zip/EntryNames.h"
+#include "tools/qmpack/zip/TextCp1252.h"
+
+namespace qm::qmpack {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxEntries = 65535;  // a ZIP without ZIP64 records
+
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::int64_t ModificationTime(const fs::path& path) {
+  const auto stamp = fs::last_write_time(path);
+  const auto system = std::chrono::file_clock::to_sys(stamp);
+  return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+}
+
+std::string Folded(const std::string& text) {
+  std::string result = text;
+  for (char& c : result) c = static_cast<char>(datafile::FoldCase(static_cast<std::uint8_t>(c)));
+  return result;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> SourceDateEpoch() {
+  const char* text = std::getenv("SOURCE_DATE_EPOCH");
+  if (text == nullptr || *text == 0) return std::nullopt;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (*end != 0 || value < 0) {
+    throw Exception("SOURCE_DATE_EPOCH is not a number of seconds: " + std::string(text));
+  }
+  return value;
+}
+
+std::vector<ZipSource> ScanFolder(const fs::path& folder, std::optional<std::int64_t> fixedTime) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) {
+    throw Exception("The folder \"" + Utf8(folder) + "\" does not exist.");
+  }
+  std::vector<ZipSource> sources;
+  fs::recursive_directory_iterator it(folder, error);
+  if (error) throw Exception("Cannot read the folder \"" + Utf8(folder) + "\": " + error.message());
+  for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
+    const fs::directory_entry& entry = *it;
+    const fs::path relative = entry.path().lexically_relative(folder);
+    const std::string shown = Utf8(entry.path());
+    if (entry.is_symlink() && entry.is_directory()) {
+      throw Exception("\"" + shown + "\" is a link to a folder; copy the folder instead.");
+    }
+    if (entry.is_directory()) continue;
+    if (!entry.is_regular_file()) throw Exception("\"" + shown + "\" is not a file or a folder.");
+    const auto name = Utf8ToCp1252(Utf8(relative));
+    if (!name) throw Exception("\"" + shown + "\": the name cannot be written in Windows-1252.");
+    const std::string problem = EntryNameProblem(*name);
+    if (!problem.empty()) {
+      throw Exception("\"" + shown + "\": the setup cannot install this file: " + problem + ".");
+    }
+    ZipSource source;
+    source.name = *name;
+    source.path = entry.path();
+    source.readOnly = (entry.status().permissions() & fs::perms::owner_write) == fs::perms::none;
+    source.time = ToDosTime(fixedTime ? *fixedTime : ModificationTime(entry.path()));
+    sources.push_back(std::move(source));
+    if (sources.size() > kMaxEntries) {
+      throw Exception("The folder \"" + Utf8(folder) + "\" holds more than 65535 files.");
+    }
+  }
+  if (error) throw Exception("Cannot read the folder \"" + Utf8(folder) + "\": " + error.message());
+  std::sort(sources.begin(), sources.end(),
+            [](const ZipSource& a, const ZipSource& b) { return a.name < b.name; });
+  std::map<std::string, const ZipSource*> places;
+  for (const ZipSource& s : sources) {
+    const auto [it2, added] = places.emplace(Folded(LastPart(s.name)), &s);
+    if (!added) {
+      throw Exception("\"" + Utf8(it2->second->path) + "\" and \"" + Utf8(s.path) +
+                      "\" would both be installed as \"" + Utf8(s.path.filename()) + "\".");
+    }
+  }
+  return sources;
+}
+
+}  // namespace qm::qmpack

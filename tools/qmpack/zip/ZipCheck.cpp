@@ -1,0 +1,143 @@
+#include "tools/qmpack/zip/ZipCheck.h"
+
+#include <algorithm>
+#include <map>
+
+#include "datafile/CaseFolding.h"
+#include "platform/Exception.h"
+#include "tools/qmpack/zip/EntryNames.h"
+
+namespace qm::qmpack {
+
+namespace {
+
+constexpr std::size_t kEndSize = 22;
+constexpr std::size_t kCentralSize = 46;
+constexpr std::size_t kLocalSize = 30;
+
+[[noreturn]] void Refuse(const std::string& cause) {
+  throw Exception("Not a valid ZIP archive: " + cause + ".");
+}
+
+struct Reader {
+  std::span<const std::uint8_t> b;
+  bool Has(std::uint64_t at, std::uint64_t size) const {
+    return at <= b.size() && size <= b.size() - at;
+  }
+  std::uint16_t U16(std::size_t at) const {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+  }
+  std::uint32_t U32(std::size_t at) const {
+    return static_cast<std::uint32_t>(U16(at)) | static_cast<std::uint32_t>(U16(at + 2)) << 16;
+  }
+};
+
+std::string Folded(const std::string& text) {
+  std::string result = text;
+  for (char& c : result) c = static_cast<char>(datafile::FoldCase(static_cast<std::uint8_t>(c)));
+  return result;
+}
+
+}  // namespace
+
+std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
+  const Reader r{zip};
+  if (zip.size() < kEndSize) Refuse("the file is too short");
+  // The end record is the last signature whose comment reaches exactly to the end of the file.
+  std::size_t end = zip.size();
+  for (std::size_t at = zip.size() - kEndSize + 1;
+       at-- > 0 && zip.size() - at <= kEndSize + 0xFFFF;) {
+    if (r.U32(at) == 0x06054B50 && at + kEndSize + r.U16(at + 20) == zip.size()) {
+      end = at;
+      break;
+    }
+  }
+  if (end == zip.size()) Refuse("no end of central directory record");
+  if (r.U16(end + 4) != 0 || r.U16(end + 6) != 0) Refuse("it spans several disks");
+  const std::uint32_t count = r.U16(end + 10);
+  if (r.U16(end + 8) != count) Refuse("the entry counts disagree");
+  const std::uint32_t directorySize = r.U32(end + 12);
+  const std::uint32_t directory = r.U32(end + 16);
+  if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directory == 0xFFFFFFFF) {
+    Refuse("ZIP64 archives are not supported");
+  }
+  if (static_cast<std::uint64_t>(directory) + directorySize > end) {
+    Refuse("the central directory lies outside the file");
+  }
+
+  std::vector<ZipEntryInfo> entries;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;  // data ranges, for overlaps
+  std::map<std::string, std::string> places;
+  std::size_t at = directory;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (!r.Has(at, kCentralSize) || at + kCentralSize > directory + directorySize) {
+      Refuse("the central directory is cut short");
+    }
+    if (r.U32(at) != 0x02014B50) Refuse("a central directory entry has a bad signature");
+    ZipEntryInfo e;
+    e.versionMadeBy = r.U16(at + 4);
+    const std::uint16_t flags = r.U16(at + 8);
+    e.method = r.U16(at + 10);
+    e.crc = r.U32(at + 16);
+    e.compressedSize = r.U32(at + 20);
+    e.size = r.U32(at + 24);
+    const std::size_t nameLength = r.U16(at + 28);
+    const std::size_t extraLength = r.U16(at + 30);
+    const std::size_t commentLength = r.U16(at + 32);
+    const std::uint16_t disk = r.U16(at + 34);
+    e.externalAttributes = r.U32(at + 38);
+    const std::uint32_t local = r.U32(at + 42);
+    const std::size_t next = at + kCentralSize + nameLength + extraLength + commentLength;
+    if (next > directory + directorySize) Refuse("the central directory is cut short");
+    e.name.assign(reinterpret_cast<const char*>(zip.data() + at + kCentralSize), nameLength);
+    const std::string shown = "entry \"" + e.name + "\"";
+    if (disk != 0) Refuse(shown + " lies on another disk");
+    if (flags & 0x0041) Refuse(shown + " is encrypted");
+    if (e.method != 0 && e.method != 8) Refuse(shown + " uses an unsupported method");
+    if (e.compressedSize == 0xFFFFFFFF || e.size == 0xFFFFFFFF || local == 0xFFFFFFFF) {
+      Refuse(shown + " needs ZIP64");
+    }
+    if (e.method == 0 && e.compressedSize != e.size) Refuse(shown + " is stored with two sizes");
+    if (e.method == 8 && static_cast<std::uint64_t>(e.compressedSize) * 1032 + 1032 < e.size) {
+      Refuse(shown + " claims more data than deflate can give");
+    }
+    if (!r.Has(local, kLocalSize) || local + kLocalSize > directory) {
+      Refuse(shown + " has its local header outside the file");
+    }
+    if (r.U32(local) != 0x04034B50) Refuse(shown + " has a bad local header");
+    const std::size_t localName = r.U16(local + 26);
+    const std::size_t localExtra = r.U16(local + 28);
+    const std::uint64_t data =
+        static_cast<std::uint64_t>(local) + kLocalSize + localName + localExtra;
+    if (data + e.compressedSize > directory) Refuse(shown + " has data outside the file");
+    if (localName != nameLength ||
+        !std::equal(zip.begin() + local + kLocalSize, zip.begin() + local + kLocalSize + localName,
+                    zip.begin() + at + kCentralSize)) {
+      Refuse(shown + " has another name in its local header");
+    }
+    spans.emplace_back(local, data + e.compressedSize);
+    const bool folder = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
+    if (folder) {
+      if (e.size != 0) Refuse(shown + " is a folder with data");
+    } else {
+      std::string path = e.name;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      const std::string problem = EntryNameProblem(path);
+      if (!problem.empty()) Refuse("the setup cannot install " + shown + ": " + problem);
+      const auto [it, added] = places.emplace(Folded(LastPart(path)), e.name);
+      if (!added) {
+        Refuse("entries \"" + it->second + "\" and \"" + e.name +
+               "\" would be installed as one file");
+      }
+    }
+    entries.push_back(std::move(e));
+    at = next;
+  }
+  std::sort(spans.begin(), spans.end());
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first < spans[i - 1].second) Refuse("two entries share their data");
+  }
+  return entries;
+}
+
+}  // namespace qm::qmpack

@@ -1,0 +1,220 @@
+#include "tools/qmpack/zip/ZipWriter.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/Exception.h"
+
+namespace qm::qmpack {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+constexpr std::uint16_t kVersionMadeBy = 20;  // 2.0, host 0 (MS-DOS): the attributes are DOS ones
+constexpr std::uint16_t kStored = 0;
+constexpr std::uint16_t kDeflated = 8;
+constexpr std::uint32_t kAttrReadOnly = 0x01;
+constexpr std::uint32_t kAttrArchive = 0x20;
+constexpr std::uint64_t kZipLimit = 0xFFFFFFFFull;  // no ZIP64
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string Shown(const ZipSource& s) {
+  const std::u8string text = s.path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+File Open(const ZipSource& s) {
+  File file(std::fopen(s.path.string().c_str(), "rb"));
+  if (!file) throw Exception("Cannot open file \"" + Shown(s) + "\".");
+  return file;
+}
+
+class Output {
+ public:
+  explicit Output(platform::Stream& out) : out_(out) {}
+
+  void Bytes(const void* data, std::size_t size) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+      const auto part = static_cast<std::int32_t>(std::min<std::size_t>(size, 1 << 30));
+      if (out_.Write(p, part) != part)
+        throw Exception("Cannot write the archive: the disk is full.");
+      p += part;
+      size -= part;
+    }
+  }
+  void U16(std::uint32_t v) {
+    const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    Bytes(b, 2);
+  }
+  void U32(std::uint32_t v) {
+    U16(v & 0xFFFF);
+    U16(v >> 16);
+  }
+  std::uint64_t Position() { return static_cast<std::uint64_t>(out_.Position()); }
+  void Seek(std::uint64_t at) { out_.SetPosition(static_cast<std::int64_t>(at)); }
+  void Truncate(std::uint64_t size) { out_.SetSize(static_cast<std::int64_t>(size)); }
+
+ private:
+  platform::Stream& out_;
+};
+
+struct Written {
+  std::uint16_t method = kStored;
+  std::uint32_t crc = 0;
+  std::uint64_t compressed = 0;
+  std::uint64_t size = 0;
+};
+
+struct Deflater {
+  z_stream z{};
+  Deflater() {
+    if (deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      throw Exception("Cannot start the compressor.");
+    }
+  }
+  ~Deflater() { deflateEnd(&z); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+};
+
+Written Deflate(const ZipSource& s, Output& out, std::vector<std::uint8_t>& in,
+                std::vector<std::uint8_t>& packed) {
+  const File file = Open(s);
+  Deflater d;
+  Written w;
+  w.method = kDeflated;
+  w.crc = crc32(0, nullptr, 0);
+  int flush = Z_NO_FLUSH;
+  while (flush != Z_FINISH) {
+    const std::size_t got = std::fread(in.data(), 1, in.size(), file.get());
+    if (std::ferror(file.get())) throw Exception("Cannot read file \"" + Shown(s) + "\".");
+    if (got < in.size()) flush = Z_FINISH;
+    w.crc = crc32(w.crc, in.data(), static_cast<uInt>(got));
+    w.size += got;
+    d.z.next_in = in.data();
+    d.z.avail_in = static_cast<uInt>(got);
+    do {
+      d.z.next_out = packed.data();
+      d.z.avail_out = static_cast<uInt>(packed.size());
+      deflate(&d.z, flush);
+      const std::size_t made = packed.size() - d.z.avail_out;
+      out.Bytes(packed.data(), made);
+      w.compressed += made;
+    } while (d.z.avail_out == 0);
+  }
+  return w;
+}
+
+// Copies the file as it is, checking that it did not change since it was deflated.
+void Store(const ZipSource& s, Output& out, std::vector<std::uint8_t>& in, const Written& before) {
+  const File file = Open(s);
+  std::uint32_t crc = crc32(0, nullptr, 0);
+  std::uint64_t size = 0;
+  while (true) {
+    const std::size_t got = std::fread(in.data(), 1, in.size(), file.get());
+    if (std::ferror(file.get())) throw Exception("Cannot read file \"" + Shown(s) + "\".");
+    crc = crc32(crc, in.data(), static_cast<uInt>(got));
+    size += got;
+    out.Bytes(in.data(), got);
+    if (got < in.size()) break;
+  }
+  if (crc != before.crc || size != before.size) {
+    throw Exception("The file \"" + Shown(s) + "\" changed while it was packed.");
+  }
+}
+
+struct CentralEntry {
+  const ZipSource* source;
+  Written written;
+  std::uint64_t offset;
+};
+
+void LocalHeader(Output& out, const ZipSource& s, const Written& w) {
+  out.U32(0x04034B50);
+  out.U16(w.method == kDeflated ? 20 : 10);
+  out.U16(0);  // flags: no descriptor, names in the DOS code page
+  out.U16(w.method);
+  out.U16(s.time.time);
+  out.U16(s.time.date);
+  out.U32(w.crc);
+  out.U32(static_cast<std::uint32_t>(w.compressed));
+  out.U32(static_cast<std::uint32_t>(w.size));
+  out.U16(static_cast<std::uint32_t>(s.name.size()));
+  out.U16(0);
+  out.Bytes(s.name.data(), s.name.size());
+}
+
+}  // namespace
+
+void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out) {
+  Output o(out);
+  std::vector<std::uint8_t> in(kChunk);
+  std::vector<std::uint8_t> packed(kChunk / 4);
+  std::vector<CentralEntry> central;
+  const std::uint64_t base = o.Position();
+  for (const ZipSource& s : sources) {
+    if (s.name.size() > 0xFFFF) throw Exception("The path \"" + Shown(s) + "\" is too long.");
+    const std::uint64_t offset = o.Position();
+    LocalHeader(o, s, Written{});
+    const std::uint64_t dataStart = o.Position();
+    Written w = Deflate(s, o, in, packed);
+    if (w.compressed >= w.size) {
+      o.Seek(dataStart);
+      Store(s, o, in, w);
+      w.method = kStored;
+      w.compressed = w.size;
+      o.Truncate(dataStart + w.size);
+    }
+    if (w.size > kZipLimit || o.Position() - base > kZipLimit) {
+      throw Exception("The files are too large for a ZIP archive (4 GB).");
+    }
+    const std::uint64_t end = o.Position();
+    o.Seek(offset);
+    LocalHeader(o, s, w);
+    o.Seek(end);
+    central.push_back({&s, w, offset - base});
+  }
+  const std::uint64_t directory = o.Position() - base;
+  for (const CentralEntry& e : central) {
+    const ZipSource& s = *e.source;
+    o.U32(0x02014B50);
+    o.U16(kVersionMadeBy);
+    o.U16(e.written.method == kDeflated ? 20 : 10);
+    o.U16(0);
+    o.U16(e.written.method);
+    o.U16(s.time.time);
+    o.U16(s.time.date);
+    o.U32(e.written.crc);
+    o.U32(static_cast<std::uint32_t>(e.written.compressed));
+    o.U32(static_cast<std::uint32_t>(e.written.size));
+    o.U16(static_cast<std::uint32_t>(s.name.size()));
+    o.U16(0);  // extra
+    o.U16(0);  // comment
+    o.U16(0);  // disk
+    o.U16(0);  // internal attributes
+    o.U32(kAttrArchive | (s.readOnly ? kAttrReadOnly : 0));
+    o.U32(static_cast<std::uint32_t>(e.offset));
+    o.Bytes(s.name.data(), s.name.size());
+  }
+  const std::uint64_t directorySize = o.Position() - base - directory;
+  if (directory + directorySize > kZipLimit) {
+    throw Exception("The files are too large for a ZIP archive (4 GB).");
+  }
+  o.U32(0x06054B50);
+  o.U16(0);
+  o.U16(0);
+  o.U16(static_cast<std::uint32_t>(central.size()));
+  o.U16(static_cast<std::uint32_t>(central.size()));
+  o.U32(static_cast<std::uint32_t>(directorySize));
+  o.U32(static_cast<std::uint32_t>(directory));
+  o.U16(0);
+}
+
+}  // namespace qm::qmpack
