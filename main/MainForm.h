@@ -172,8 +172,14 @@ class TMainForm : public toolkit::Form {
   // Shows the box and asks the application to terminate: the start ends here.
   void EndStart(const std::string& text, platform::MessageKind kind);
   void ReadPackage();
+  void RunInstallChain();
+  void CloseAfterChain();
+  void RunFinishActions();
 
   platform::Machine machine_;
+  int chainDepth_ = 0;
+  bool closeAfterChain_ = false;
+  bool closeQueried_ = false;
 };
 
 // Runs the wizard on a constructed form: after a failed start the window is never shown and

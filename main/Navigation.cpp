@@ -23,11 +23,7 @@ void TMainForm::SetButtons() {
     NextPB.SetEnabled(false);
     ExitPB.SetEnabled(false);
     PrevPB.SetEnabled(false);
-    SetFiles();
-    RegisterApp();
-    CreateShortCut();
-    CreateProgShortCut();
-    SetXPFireWall();
+    RunInstallChain();
   }
   if (PageIndex == 4) {
     NextPB.SetDefault(false);
@@ -35,6 +31,29 @@ void TMainForm::SetButtons() {
     ExitPB.SetDefault(true);
     ExitPB.SetCaption("Finish");
   }
+  if (closeAfterChain_ && chainDepth_ == 0) CloseAfterChain();
+}
+
+void TMainForm::RunInstallChain() {
+  ++chainDepth_;
+  try {
+    SetFiles();
+    RegisterApp();
+    CreateShortCut();
+    CreateProgShortCut();
+    SetXPFireWall();
+  } catch (...) {
+    // The chain ends here; a close taken while it ran still happens.
+    --chainDepth_;
+    if (closeAfterChain_ && chainDepth_ == 0) CloseAfterChain();
+    throw;
+  }
+  --chainDepth_;
+}
+
+void TMainForm::CloseAfterChain() {
+  closeAfterChain_ = false;
+  Close();
 }
 
 void TMainForm::AcceptOrDecline(toolkit::Control&) { SetButtons(); }
@@ -72,6 +91,19 @@ void TMainForm::FormShow() { PostMessage(kWmLocateMailProg, 0, 0); }
 
 void TMainForm::FormCloseQuery(bool& canClose) {
   canClose = true;
+  if (!closeQueried_) {
+    closeQueried_ = true;
+    RunFinishActions();
+  }
+  // A close taken while the installation chain lets a step process messages waits for the
+  // chain to end: the window must outlive the routines still running on it.
+  if (chainDepth_ > 0) {
+    closeAfterChain_ = true;
+    canClose = false;
+  }
+}
+
+void TMainForm::RunFinishActions() {
   if (PageIndex != 4) return;
   if (MailProg == kOutlookExpress) {
     std::string folder = fPath.Text();

@@ -1,0 +1,71 @@
+#include "platform/sim/SimMachine.h"
+
+#include "platform/Exception.h"
+
+namespace qm::platform::sim {
+
+SimMachine::SimMachine() {
+  files.AddDrive('C', DriveType::Fixed);
+  files.CreateDirectories("C:\\Program Files");
+  files.CreateDirectories("C:\\users\\root\\Temp");
+  files.CreateDirectories("C:\\windows\\system32");
+  files.SetTempPath("C:\\users\\root\\Temp\\");
+  const std::string programPath = system.ProgramPath();
+  files.CreateDirectories(programPath.substr(0, programPath.find_last_of('\\')));
+
+  SetString(RootKey::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+            "ProgramFilesDir", "C:\\Program Files");
+  SetString(RootKey::LocalMachine, "SOFTWARE\\Clients\\Mail", "", "Native Mail Client");
+  SetString(RootKey::LocalMachine, "SOFTWARE\\Clients\\Mail\\Native Mail Client", "",
+            "Native Mail Client");
+  SetString(RootKey::LocalMachine, "SOFTWARE\\Clients\\Mail\\Native Mail Client", "DLLPath",
+            "C:\\windows\\system32\\winemapi.dll");
+}
+
+void SimMachine::SetKey(RootKey root, const std::string& path) {
+  RegKeyPtr key;
+  if (registry.CreateKey(root, nullptr, path, KeyAccess::AllAccess, key) != kErrorSuccess) {
+    throw Exception("cannot create key " + path);
+  }
+}
+
+void SimMachine::SetValue(RootKey root, const std::string& path, const std::string& name,
+                          std::uint32_t type, const std::vector<std::uint8_t>& data) {
+  RegKeyPtr key;
+  if (registry.CreateKey(root, nullptr, path, KeyAccess::AllAccess, key) != kErrorSuccess ||
+      registry.SetValue(*key, name, type, data) != kErrorSuccess) {
+    throw Exception("cannot set " + path + "\\" + name);
+  }
+}
+
+void SimMachine::SetString(RootKey root, const std::string& path, const std::string& name,
+                           const std::string& value, std::uint32_t type) {
+  std::vector<std::uint8_t> data(value.begin(), value.end());
+  data.push_back(0);
+  SetValue(root, path, name, type, data);
+}
+
+void SimMachine::DeleteValue(RootKey root, const std::string& path, const std::string& name) {
+  RegKeyPtr key;
+  if (registry.OpenKey(root, nullptr, path, KeyAccess::AllAccess, key) == kErrorSuccess) {
+    registry.DeleteValue(*key, name);
+  }
+}
+
+void SimMachine::WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const auto stream = files.OpenFile(path, FileOpen::Create);
+  if (stream->Write(bytes.data(), static_cast<std::int32_t>(bytes.size())) !=
+      static_cast<std::int32_t>(bytes.size())) {
+    throw Exception("cannot write " + path);
+  }
+}
+
+std::vector<std::uint8_t> SimMachine::ReadFile(const std::string& path) {
+  const auto stream = files.OpenFile(path, FileOpen::Read);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream->Size()));
+  stream->SetPosition(0);
+  if (!bytes.empty()) stream->Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  return bytes;
+}
+
+}  // namespace qm::platform::sim

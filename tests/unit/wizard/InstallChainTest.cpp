@@ -1,0 +1,134 @@
+#include "platform/Exception.h"
+#include "tests/unit/wizard/WizardFixture.h"
+
+namespace qm::wizard::test {
+namespace {
+
+const std::vector<std::string> kChain = {"SetFiles", "RegisterApp", "CreateShortCut",
+                                         "CreateProgShortCut", "SetXPFireWall"};
+
+TEST_F(WizardTest, ChainRunsInOrderAndMovesOnToThankYouInsideSetFiles) {
+  Start();
+  std::vector<int> pages;
+  for (const std::string& step : kChain) {
+    form->during[step] = [&] { pages.push_back(form->PageIndex); };
+  }
+  form->during["RegisterApp"] = [&] {
+    pages.push_back(form->PageIndex);
+    // Finish is usable while the later routines still run.
+    EXPECT_TRUE(form->ExitPB.Enabled());
+    EXPECT_TRUE(form->ExitPB.Default());
+    EXPECT_EQ(form->ExitPB.Caption(), "Finish");
+  };
+  WalkToThankYou();
+  EXPECT_EQ(form->steps, kChain);
+  EXPECT_EQ(pages, (std::vector<int>{3, 4, 4, 4, 4}));
+  EXPECT_EQ(form->PageControl1.ActivePageIndex(), 4);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+struct FailureCase {
+  const char* step;
+  int page;  // where the wizard stays
+  bool finishUsable;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.step; }
+
+class ChainFailureTest : public WizardTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ChainFailureTest, EndsTheChainInTheErrorBox) {
+  const FailureCase& c = GetParam();
+  Start();
+  form->during[c.step] = [] { throw qm::Exception("Disk full"); };
+  WalkToLocations();
+  ASSERT_TRUE(Press(form->NextPB));
+
+  const auto failed = std::find(kChain.begin(), kChain.end(), c.step);
+  EXPECT_EQ(form->steps, std::vector<std::string>(kChain.begin(), failed + 1));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "Disk full");
+  EXPECT_EQ(Boxes()[0].kind, platform::MessageKind::Error);
+  EXPECT_EQ(form->PageIndex, c.page);
+  EXPECT_FALSE(form->PrevPB.Enabled());
+  EXPECT_FALSE(form->NextPB.Enabled());
+  EXPECT_EQ(form->ExitPB.Enabled(), c.finishUsable);
+  EXPECT_FALSE(form->Closed());
+
+  // The system's close command still closes the window.
+  backend.PressClose(*form);
+  EXPECT_TRUE(form->Closed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Chain, ChainFailureTest,
+                         ::testing::Values(FailureCase{"SetFiles", 3, false},
+                                           FailureCase{"RegisterApp", 4, true},
+                                           FailureCase{"CreateProgShortCut", 4, true},
+                                           FailureCase{"SetXPFireWall", 4, true}),
+                         [](const auto& info) { return std::string(info.param.step); });
+
+TEST_F(WizardTest, FinishPressedWhileALaterStepProcessesMessages) {
+  Start();
+  bool zipDuringLaterSteps = true;
+  std::size_t startedBeforeChainEnd = 0;
+  bool closedBeforeChainEnd = true;
+  form->during["CreateShortCut"] = [&] {
+    // A user presses Finish while the shortcut step lets messages through.
+    backend.QueueUserAction([&] { EXPECT_TRUE(form->ExitPB.UserClick()); });
+    app.ProcessMessages();
+  };
+  form->during["SetXPFireWall"] = [&] {
+    zipDuringLaterSteps = sim.files.FileExists(kAppZip);
+    startedBeforeChainEnd = sim.shell.ShellExecutes().size();
+    closedBeforeChainEnd = form->Closed();
+  };
+  backend.QueueUserAction([&] { form->NextPB.UserClick(); });
+  backend.QueueUserAction([&] { form->lAccept.UserClick(); });
+  backend.QueueUserAction([&] { form->NextPB.UserClick(); });
+  backend.QueueUserAction([&] { form->NextPB.UserClick(); });
+  Run();
+
+  EXPECT_EQ(form->steps, kChain);
+  // The Finish actions ran at once; the window went away only after the chain.
+  EXPECT_EQ(startedBeforeChainEnd, 1u);
+  EXPECT_FALSE(closedBeforeChainEnd);
+  EXPECT_TRUE(zipDuringLaterSteps);
+  EXPECT_TRUE(form->Closed());
+  ASSERT_EQ(sim.shell.ShellExecutes().size(), 1u);
+  EXPECT_EQ(sim.shell.ShellExecutes()[0].file,
+            "C:\\Program Files\\Velko\\Quillmark\\Quillmark.Exe");
+  EXPECT_FALSE(sim.files.FileExists(kAppZip));
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(WizardTest, SystemCloseDuringSetFilesWaitsForTheChainAndStartsNothing) {
+  Start();
+  form->during["SetFiles"] = [&] {
+    backend.QueueUserAction([&] { backend.PressClose(*form); });
+    app.ProcessMessages();
+    EXPECT_FALSE(form->Closed());
+  };
+  WalkToLocations();
+  ASSERT_TRUE(Press(form->NextPB));
+  EXPECT_EQ(form->steps, kChain);
+  EXPECT_TRUE(form->Closed());
+  EXPECT_TRUE(sim.shell.ShellExecutes().empty());
+}
+
+TEST_F(WizardTest, CloseTakenBeforeAFailingStepStillHappens) {
+  Start();
+  form->during["RegisterApp"] = [&] {
+    backend.QueueUserAction([&] { backend.PressClose(*form); });
+    app.ProcessMessages();
+    throw qm::Exception("Access denied");
+  };
+  WalkToLocations();
+  ASSERT_TRUE(Press(form->NextPB));
+  EXPECT_TRUE(form->Closed());
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "Access denied");
+  EXPECT_EQ(sim.shell.ShellExecutes().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qm::wizard::test
