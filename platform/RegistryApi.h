@@ -28,8 +28,11 @@ constexpr std::uint32_t kRegMultiSz = 7;
 constexpr long kErrorSuccess = 0;
 constexpr long kErrorFileNotFound = 2;
 constexpr long kErrorAccessDenied = 5;
+constexpr long kErrorInvalidParameter = 87;
+constexpr long kErrorBadPathname = 161;
 constexpr long kErrorMoreData = 234;
 constexpr long kErrorNoMoreItems = 259;
+constexpr long kErrorKeyDeleted = 1018;
 
 struct RegValue {
   std::uint32_t type = kRegNone;
