@@ -222,6 +222,21 @@ TEST(Run, ALoopWithNothingLeftReturnsAndStillDestroys) {
   EXPECT_EQ(destroyed, 1);
 }
 
+TEST(Run, TheLoopPlaysActionsQueuedForLaterCallsWhenNothingElseIsLeft) {
+  Fixture f;
+  f.first.OnClick = [&](Control&) { f.form.Close(); };
+  f.backend.QueueUserActionAt(7, [&] { f.log.push_back("late"); });
+  f.backend.QueueUserActionAt(3, [&] { f.log.push_back("early"); });
+  f.backend.QueueUserAction([&] { f.log.push_back("plain"); });
+  f.backend.QueueUserActionAt(9, [&] { f.first.UserClick(); });
+  f.backend.QueueUserActionAt(10, [&] { f.log.push_back("after the close"); });
+
+  f.app.Run(f.form);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"plain", "early", "late"}));
+  EXPECT_TRUE(f.form.Closed());
+  EXPECT_EQ(f.backend.PendingUserActions(), 1u);
+}
+
 TEST(Run, TerminateEndsTheLoop) {
   Fixture f;
   f.backend.QueueUserAction([&] { f.app.Terminate(); });
