@@ -251,12 +251,21 @@ TEST_F(WizardTest, MissingRecordsAreNoError) {
   EXPECT_EQ(form->fVer.Caption(), "Ver. ");
 }
 
-TEST_F(WizardTest, EmptyPictureRecordsAfterAFullOneStayEmpty) {
-  // The one buffer is emptied before every read: an empty logo must not show the icon.
-  package.SetRaw("OELogo", {});
+TEST_F(WizardTest, MissingPictureAfterAFullOneStaysEmpty) {
+  // The one buffer is emptied before every read: a missing logo must not show the icon.
+  package.Remove("OELogo");
   Start();
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front().text;
   EXPECT_FALSE(form->Image1.Empty());
   EXPECT_TRUE(form->Logo.Empty());
+}
+
+TEST_F(WizardTest, EmptyPictureRecordIsNoError) {
+  package.SetRaw("Icon", {});
+  Start();
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front().text;
+  EXPECT_TRUE(form->Image1.Empty());
+  EXPECT_FALSE(form->Logo.Empty());
 }
 
 TEST_F(WizardTest, NoTemporaryFolderStagesTheArchiveInTheRootOfC) {
