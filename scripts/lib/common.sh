@@ -1,0 +1,90 @@
+# Shared by scripts/test.sh and scripts/run-demo.sh: what a fresh Debian 12 machine needs, the
+# build of both targets, and a virtual display when there is no usable one.
+
+QM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+QM_BUILD=${QM_BUILD:-$QM_ROOT/build}
+QM_JOBS=$(nproc)
+
+QM_PACKAGES=(
+  cmake make g++ git libgtest-dev zlib1g-dev
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
+  wine wine32:i386 wine64 xvfb xauth x11-utils fonts-liberation fonts-wine
+  zip unzip libarchive-tools imagemagick clang-format
+)
+
+qm_log() { echo "== $*" >&2; }
+
+# Installs the packages that are missing (Debian packages only, without questions). The package
+# lists are refreshed only when something has to be installed.
+qm_install_missing() {
+  local missing=() package status
+  for package in "${QM_PACKAGES[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ $status == "install ok installed" ]] || missing+=("$package")
+  done
+  ((${#missing[@]} == 0)) && return 0
+
+  local sudo=()
+  if ((EUID != 0)); then
+    command -v sudo >/dev/null || { qm_log "missing packages and no root: ${missing[*]}"; return 1; }
+    sudo=(sudo -n)
+  fi
+  qm_log "installing: ${missing[*]}"
+  if [[ " ${missing[*]}" == *":i386"* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386 || return 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q </dev/null || return 1
+  "${sudo[@]}" apt-get install -y -q -o Dpkg::Options::=--force-confdef \
+    -o Dpkg::Options::=--force-confold "${missing[@]}" </dev/null || return 1
+}
+
+# Configures and builds the native build, which builds the Win32 build as one of its steps.
+# Keeps going past a failing target so that everything else still gets built.
+qm_build() {
+  cmake -S "$QM_ROOT" -B "$QM_BUILD/native" -DCMAKE_BUILD_TYPE=Debug \
+    -DQM_WIN32_BUILD_DIR="$QM_BUILD/win32" </dev/null || return 1
+  cmake --build "$QM_BUILD/native" -j "$QM_JOBS" -- -k </dev/null
+}
+
+qm_display_works() {
+  [[ -n ${DISPLAY:-} ]] && xdpyinfo >/dev/null 2>&1
+}
+
+QM_XVFB_PID=
+
+# Starts one Xvfb on a free display (it picks the number) and exports DISPLAY.
+qm_start_xvfb() {
+  local numberFile
+  numberFile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+  QM_XVFB_PID=$!
+  local i
+  for i in $(seq 100); do
+    [[ -s $numberFile ]] && break
+    kill -0 "$QM_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ ! -s $numberFile ]]; then
+    rm -f "$numberFile"
+    qm_log "Xvfb did not start"
+    return 1
+  fi
+  export DISPLAY=":$(head -n1 "$numberFile")"
+  rm -f "$numberFile"
+  qm_log "virtual display $DISPLAY"
+}
+
+qm_stop_xvfb() {
+  if [[ -n $QM_XVFB_PID ]]; then
+    kill "$QM_XVFB_PID" 2>/dev/null
+    wait "$QM_XVFB_PID" 2>/dev/null
+    QM_XVFB_PID=
+  fi
+  return 0
+}
+
+qm_wine_env() {
+  export WINEARCH=win32 WINEDEBUG=-all LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The one test command: installs what is missing, builds both targets and runs every test
+# (native unit tests, Win32 tests under Wine, end-to-end scenarios) with CTest, whose summary
+# is the last line and whose exit code is this script's.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+
+qm_install_missing || { qm_log "cannot install the packages"; exit 1; }
+build_failed=0
+qm_build || build_failed=1
+
+trap qm_stop_xvfb EXIT
+if ! qm_display_works; then
+  unset DISPLAY
+  qm_start_xvfb || exit 1
+fi
+
+if ((build_failed)); then
+  qm_log "THE BUILD FAILED (errors above); running the tests that were built"
+fi
+cd "$QM_BUILD/native" || exit 1
+ctest --output-on-failure -j "$QM_JOBS" --timeout 900 </dev/null
+rc=$?
+qm_stop_xvfb
+# A build failure is never a success, even when every test that was built passed.
+((rc == 0 && build_failed)) && rc=1
+exit $rc
