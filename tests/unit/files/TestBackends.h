@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace qm::testing {
+
+// A file system to run a suite against, with a fresh empty folder of its own.
+struct FilesBackend {
+  std::string name;
+  bool caseInsensitive = false;  // Windows and the simulation; not POSIX
+  std::function<std::unique_ptr<platform::FileSystem>()> make;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const FilesBackend& backend) {
+  return out << backend.name;
+}
+
+// The back ends of this build: natively the simulation and POSIX, on Windows the real files.
+std::vector<FilesBackend> Backends();
+
+// A fresh folder on that file system, ending in its separator.
+std::string MakeScratchFolder(platform::FileSystem& files);
+
+// Raw file bytes, written and read past any container code.
+void WriteRaw(platform::FileSystem& files, const std::string& path,
+              const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> ReadRaw(platform::FileSystem& files, const std::string& path);
+
+}  // namespace qm::testing
