@@ -414,3 +414,46 @@ TEST_F(WizardTest, MissingSetupPackageAfterWritingIt) {
 
 }  // namespace
 }  // namespace qm::wizard::test
+
+namespace qm::wizard::test {
+namespace {
+
+TEST_F(WizardTest, FilesThatCannotBeWrittenEndTheStartWithTheirOwnMessage) {
+  const struct {
+    const char* name;
+    const char* file;
+  } cases[] = {{"package", kSetup000}, {"archive", kAppZip}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::sim::SimMachine machine;
+    toolkit::HeadlessBackend headless;
+    toolkit::Application application(headless, machine.shell);
+    headless.Attach(application);
+    machine.system.SetResource(kSidePictureResource, MakeBitmap(150, 313));
+    machine.system.SetResource(kPackageResource, package.Build());
+    machine.WriteFile(c.file, ToBytes("in use"));
+    machine.files.SetHeldByOtherProcess(c.file, true);
+    RecordingForm wizard(application, machine.Get());
+    RunMainForm(application, wizard);
+    EXPECT_TRUE(application.Terminated());
+    EXPECT_TRUE(headless.WindowEvents().empty());
+    ASSERT_EQ(machine.shell.MessageBoxes().size(), 1u);
+    EXPECT_EQ(machine.shell.MessageBoxes()[0].kind, MessageKind::Error);
+    EXPECT_EQ(machine.shell.MessageBoxes()[0].text.rfind("Cannot create file \"", 0), 0u)
+        << machine.shell.MessageBoxes()[0].text;
+  }
+}
+
+TEST_F(WizardTest, ArchiveThatCannotBeDeletedAtExitIsLeftSilently) {
+  Start();
+  sim.files.SetHeldByOtherProcess(kAppZip, true);
+  backend.QueueUserAction([&] { form->ExitPB.UserClick(); });
+  sim.shell.QueueMessageBoxAnswer(platform::kIdYes);
+  Run();
+  EXPECT_TRUE(form->Closed());
+  ASSERT_EQ(Boxes().size(), 1u);  // the exit question only
+  EXPECT_TRUE(sim.files.FileExists(kAppZip));
+}
+
+}  // namespace
+}  // namespace qm::wizard::test
