@@ -1,0 +1,114 @@
+#include "tools/qmpack/package/Manifest.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+
+#include "platform/Exception.h"
+
+namespace qm::qmpack {
+
+namespace {
+
+constexpr std::array<const char*, 10> kKeys = {"AppName", "MailProg", "Version", "Comments",
+                                               "Support", "License",  "Icon",    "OELogo",
+                                               "Files",   "Archive"};
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+std::string Shown(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+std::filesystem::path ManifestValue::Path() const {
+  const std::filesystem::path given(std::u8string(text.begin(), text.end()));
+  return given.is_absolute() ? given : base / given;
+}
+
+bool IsManifestKey(const std::string& key, std::string* spelling) {
+  for (const char* known : kKeys) {
+    if (Lower(known) == Lower(key)) {
+      if (spelling) *spelling = known;
+      return true;
+    }
+  }
+  return false;
+}
+
+Manifest Manifest::Read(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw Exception("Cannot open file \"" + Shown(file) + "\".");
+  Manifest manifest;
+  manifest.file_ = file;
+  const std::filesystem::path base = file.parent_path().empty() ? "." : file.parent_path();
+  std::string line;
+  int number = 0;
+  bool inSetup = false;
+  while (std::getline(in, line)) {
+    ++number;
+    const std::string where = Shown(file) + ":" + std::to_string(number);
+    if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    const std::string text = Trim(line);
+    if (text.empty() || text[0] == ';' || text[0] == '#') continue;
+    if (text[0] == '[') {
+      if (text.back() != ']') throw Exception(where + ": a section name needs its closing ].");
+      const std::string section = Trim(text.substr(1, text.size() - 2));
+      if (Lower(section) != "setup") {
+        throw Exception(where + ": unknown section [" + section + "]; only [Setup] is read.");
+      }
+      inSetup = true;
+      continue;
+    }
+    const auto equals = text.find('=');
+    if (equals == std::string::npos) throw Exception(where + ": expected KEY = VALUE.");
+    if (!inSetup) throw Exception(where + ": keys belong in the [Setup] section.");
+    const std::string key = Trim(text.substr(0, equals));
+    std::string spelling;
+    if (!IsManifestKey(key, &spelling)) throw Exception(where + ": unknown key \"" + key + "\".");
+    if (manifest.Find(key)) throw Exception(where + ": " + spelling + " is given twice.");
+    manifest.Put(key, {Trim(text.substr(equals + 1)), where, base}, false);
+  }
+  return manifest;
+}
+
+void Manifest::Set(const std::string& assignment, const std::filesystem::path& currentFolder) {
+  const auto equals = assignment.find('=');
+  const std::string key = Trim(assignment.substr(0, equals));
+  if (equals == std::string::npos || key.empty()) {
+    throw Exception("--set " + assignment + ": expected KEY=VALUE.");
+  }
+  std::string spelling;
+  if (!IsManifestKey(key, &spelling))
+    throw Exception("--set " + assignment + ": unknown key \"" + key + "\".");
+  Put(key, {assignment.substr(equals + 1), "--set " + spelling, currentFolder}, true);
+}
+
+const ManifestValue* Manifest::Find(const std::string& key) const {
+  const auto found = values_.find(Lower(key));
+  return found == values_.end() ? nullptr : &found->second;
+}
+
+void Manifest::Put(const std::string& key, ManifestValue value, bool replace) {
+  const std::string lower = Lower(key);
+  if (replace) {
+    values_[lower] = std::move(value);
+  } else {
+    values_.emplace(lower, std::move(value));
+  }
+}
+
+}  // namespace qm::qmpack
