@@ -1,0 +1,248 @@
+#include "platform/win32/Win32FileSystem.h"
+
+#include <windows.h>
+
+#include "platform/Exception.h"
+
+// <windows.h> renames these to their ANSI forms; the interface's names stand as they are.
+#undef DeleteFile
+#undef GetDriveType
+
+namespace qm::platform::win32 {
+namespace {
+
+// FormatMessage's text for a system error code, trimmed as the toolkit trims it.
+std::string SystemReason(DWORD code) {
+  char* text = nullptr;
+  const DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = length > 0 && text != nullptr ? std::string(text, length) : std::string();
+  if (text != nullptr) ::LocalFree(text);
+  while (!reason.empty() &&
+         (static_cast<unsigned char>(reason.back()) <= ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  if (reason.empty()) reason = "System error " + std::to_string(code);
+  return reason;
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE handle) : handle_(handle) {}
+  ~FindHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::FindClose(handle_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+class Win32FileStream : public Stream {
+ public:
+  explicit Win32FileStream(HANDLE handle) : handle_(handle) {}
+
+  std::int32_t Read(void* buffer, std::int32_t count) override {
+    DWORD done = 0;
+    if (count <= 0 ||
+        !::ReadFile(handle_.get(), buffer, static_cast<DWORD>(count), &done, nullptr)) {
+      return 0;
+    }
+    return static_cast<std::int32_t>(done);
+  }
+
+  std::int32_t Write(const void* buffer, std::int32_t count) override {
+    DWORD done = 0;
+    if (count <= 0) return 0;
+    ::WriteFile(handle_.get(), buffer, static_cast<DWORD>(count), &done, nullptr);
+    return static_cast<std::int32_t>(done);
+  }
+
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override {
+    const DWORD method = origin == SeekOrigin::Begin
+                             ? FILE_BEGIN
+                             : (origin == SeekOrigin::Current ? FILE_CURRENT : FILE_END);
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    LARGE_INTEGER result;
+    if (!::SetFilePointerEx(handle_.get(), distance, &result, method)) {
+      throw EStreamError(SystemReason(::GetLastError()));
+    }
+    return result.QuadPart;
+  }
+
+  void SetSize(std::int64_t size) override {
+    const std::int64_t here = Seek(0, SeekOrigin::Current);
+    Seek(size, SeekOrigin::Begin);
+    if (!::SetEndOfFile(handle_.get())) {
+      const DWORD error = ::GetLastError();
+      Seek(here, SeekOrigin::Begin);
+      throw EStreamError(SystemReason(error));
+    }
+    Seek(here, SeekOrigin::Begin);
+  }
+
+ private:
+  Handle handle_;
+};
+
+FindData DataOf(const WIN32_FIND_DATAA& found) {
+  FindData data;
+  data.name = found.cFileName;
+  data.attributes = found.dwFileAttributes;
+  data.size = (static_cast<std::int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+  return data;
+}
+
+DWORD Attributes(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
+
+}  // namespace
+
+std::unique_ptr<Stream> Win32FileSystem::OpenFile(const std::string& path, FileOpen mode) {
+  DWORD access = GENERIC_READ | GENERIC_WRITE;
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  DWORD disposition = OPEN_EXISTING;
+  switch (mode) {
+    case FileOpen::ReadWriteShared:
+      break;
+    case FileOpen::CreateExclusive:
+      share = 0;
+      disposition = CREATE_ALWAYS;
+      break;
+    case FileOpen::Read:
+      access = GENERIC_READ;
+      share = FILE_SHARE_READ;
+      break;
+    case FileOpen::Create:
+      access = GENERIC_WRITE;
+      share = FILE_SHARE_READ;
+      disposition = CREATE_ALWAYS;
+      break;
+  }
+  const HANDLE handle = ::CreateFileA(path.c_str(), access, share, nullptr, disposition,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const std::string reason = SystemReason(::GetLastError());
+    if (disposition == CREATE_ALWAYS) {
+      throw EFCreateError(FormatText("Cannot create file \"%s\". %s", {path, reason}));
+    }
+    throw EFOpenError(FormatText("Cannot open file \"%s\". %s", {path, reason}));
+  }
+  return std::make_unique<Win32FileStream>(handle);
+}
+
+bool Win32FileSystem::FileExists(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool Win32FileSystem::DirectoryExists(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool Win32FileSystem::CreateDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  // Every prefix that ends before a separator, after the drive ("C:\") or the share of a UNC
+  // path, then the whole path.
+  std::size_t start = 0;
+  if (path.size() >= 2 && path[1] == ':') start = 3;
+  if (path.rfind("\\\\", 0) == 0) {
+    start = path.find('\\', 2);
+    start = start == std::string::npos ? path.size() : path.find('\\', start + 1);
+    if (start == std::string::npos) start = path.size();
+  }
+  for (std::size_t at = start; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '\\' && path[at] != '/') continue;
+    const std::string part = path.substr(0, at);
+    if (part.empty() || DirectoryExists(part)) continue;
+    ::CreateDirectoryA(part.c_str(), nullptr);
+  }
+  return DirectoryExists(path);
+}
+
+bool Win32FileSystem::DeleteFile(const std::string& path) {
+  return ::DeleteFileA(path.c_str()) != 0;
+}
+
+bool Win32FileSystem::RenameFile(const std::string& from, const std::string& to) {
+  return ::MoveFileA(from.c_str(), to.c_str()) != 0;
+}
+
+std::vector<FindData> Win32FileSystem::ListFolder(const std::string& folder) {
+  std::vector<FindData> entries;
+  std::string pattern = folder;
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAA found;
+  FindHandle find(::FindFirstFileA(pattern.c_str(), &found));
+  if (!find.valid()) return entries;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") entries.push_back(DataOf(found));
+  } while (::FindNextFileA(find.get(), &found));
+  return entries;
+}
+
+std::optional<FindData> Win32FileSystem::FindFirst(const std::string& pattern) {
+  WIN32_FIND_DATAA found;
+  FindHandle find(::FindFirstFileA(pattern.c_str(), &found));
+  if (!find.valid()) return std::nullopt;
+  return DataOf(found);
+}
+
+std::string Win32FileSystem::CurrentFolder() {
+  for (;;) {
+    const DWORD needed = ::GetCurrentDirectoryA(0, nullptr);
+    if (needed == 0) return std::string();
+    std::string buffer(needed, '\0');
+    const DWORD length = ::GetCurrentDirectoryA(needed, buffer.data());
+    if (length < needed) return buffer.substr(0, length);
+  }
+}
+
+DriveType Win32FileSystem::GetDriveType(const std::string& root) {
+  return static_cast<DriveType>(::GetDriveTypeA(root.c_str()));
+}
+
+std::vector<std::string> Win32FileSystem::LogicalDrives() {
+  std::vector<std::string> roots;
+  const DWORD mask = ::GetLogicalDrives();
+  for (int i = 0; i < 26; ++i) {
+    if ((mask & (1u << i)) != 0)
+      roots.push_back(std::string(1, static_cast<char>('A' + i)) + ":\\");
+  }
+  return roots;
+}
+
+// Sized by the first call's answer, so a long temporary path is never cut.
+std::string Win32FileSystem::TempPath() {
+  for (;;) {
+    const DWORD needed = ::GetTempPathA(0, nullptr);
+    if (needed == 0) return std::string();
+    std::string buffer(needed, '\0');
+    const DWORD length = ::GetTempPathA(needed, buffer.data());
+    if (length == 0) return std::string();
+    if (length < needed) return buffer.substr(0, length);
+  }
+}
+
+}  // namespace qm::platform::win32

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+namespace qm::platform::win32 {
+
+// Files and folders through the ANSI Win32 API. Errors carry FormatMessage's reason as the
+// toolkit shows it: without the line end and the final full stop.
+class Win32FileSystem : public FileSystem {
+ public:
+  std::unique_ptr<Stream> OpenFile(const std::string& path, FileOpen mode) override;
+  bool FileExists(const std::string& path) override;
+  bool DirectoryExists(const std::string& path) override;
+  bool CreateDirectories(const std::string& path) override;
+  bool DeleteFile(const std::string& path) override;
+  bool RenameFile(const std::string& from, const std::string& to) override;
+  std::vector<FindData> ListFolder(const std::string& folder) override;
+  std::optional<FindData> FindFirst(const std::string& pattern) override;
+  std::string CurrentFolder() override;
+  DriveType GetDriveType(const std::string& root) override;
+  std::vector<std::string> LogicalDrives() override;
+  std::string TempPath() override;
+};
+
+}  // namespace qm::platform::win32
