@@ -298,6 +298,17 @@ TEST_F(TRegistryKeys, APathOf260CharactersStillWorks) {
   EXPECT_TRUE(KeyPresent(RootKey::CurrentUser, path));
 }
 
+TEST_F(TRegistryKeys, LongNamesAreListedWhole) {
+  const std::string name(260 - Below("").size(), 'n');
+  TRegistry reg(*api_);
+  ASSERT_TRUE(reg.CreateKey(Below(name)));
+  ASSERT_TRUE(reg.CreateKey(Below("short")));
+  ASSERT_TRUE(reg.OpenKey(Scratch(), false));
+  std::vector<std::string> names;
+  reg.GetKeyNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{name, "short"}));
+}
+
 TEST_F(TRegistryKeys, KeysBelowADeletedKeyCannotBeCreated) {
   TRegistry reg(*api_);
   ASSERT_TRUE(reg.OpenKey(Below("doomed"), true));

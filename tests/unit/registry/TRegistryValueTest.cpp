@@ -140,6 +140,19 @@ TEST_F(TRegistryValues, TheEmptyNameIsTheDefaultValue) {
   EXPECT_FALSE(Raw("").has_value());
 }
 
+// Lists keyed by a program's path hold backslashes in value names; they name no subkey.
+TEST_F(TRegistryValues, AValueNameWithBackslashesIsAPlainName) {
+  const std::string name = "C:\\Program Files\\Velko\\Quillmark.Exe";
+  EXPECT_FALSE(reg_.ValueExists(name));
+  reg_.WriteString(name, name + ":*:Enabled:Quillmark");
+  EXPECT_TRUE(reg_.ValueExists("c:\\program files\\velko\\quillmark.exe"));
+  EXPECT_EQ(reg_.ReadString(name), name + ":*:Enabled:Quillmark");
+  EXPECT_TRUE(RawKeyNames(RootKey::CurrentUser, Scratch()).empty());
+  std::vector<std::string> names;
+  reg_.GetValueNames(names);
+  EXPECT_EQ(names, std::vector<std::string>{name});
+}
+
 TEST_F(TRegistryValues, DeleteValueAnswersWhetherItDeleted) {
   reg_.WriteString("Gone", "x");
   reg_.WriteString("Stays", "y");
@@ -179,6 +192,9 @@ TEST_F(TRegistryValues, ANameTooLongForTheRegistryFailsToSet) {
   const std::string longest(16383, 'n');
   reg_.WriteString(longest, "fits");
   EXPECT_EQ(reg_.ReadString(longest), "fits");
+  std::vector<std::string> names;
+  reg_.GetValueNames(names);
+  EXPECT_EQ(names, std::vector<std::string>{longest});
 }
 
 TEST_F(TRegistryValues, WritesToADeletedKeyFail) {
