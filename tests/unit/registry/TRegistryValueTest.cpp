@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StringBytesCase{"zeroInside", kRegSz, {'a', 'b', 0, 'c', 'd', 0}, "ab"},
                       StringBytesCase{"onlyZero", kRegSz, {0}, ""},
                       StringBytesCase{"noBytes", kRegSz, {}, ""},
+                      // an empty value reads as empty before its type is looked at
+                      StringBytesCase{"noBytesOfAnotherType", kRegBinary, {}, ""},
                       StringBytesCase{"expandNotExpanded",
                                       kRegExpandSz,
                                       {'%', 'W', 'I', 'N', 'D', 'I', 'R', '%', '\\', 'x', 0},
