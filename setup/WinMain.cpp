@@ -1,5 +1,6 @@
 // The program entry: the real machine, the Win32 back end, the wizard window and its loop.
-#include <windows.h>
+// <windows.h> without the macros that would rename the toolkit's methods.
+#include "toolkit/win32/WinApi.h"
 
 #include <exception>
 
@@ -11,12 +12,16 @@
 #include "toolkit/Application.h"
 #include "toolkit/win32/Win32Backend.h"
 
+// The facilities live in qm::platform or its win32 namespace, as their files chose.
+using namespace qm::platform;
+using namespace qm::platform::win32;
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // The command line is not read: the package inside the program says everything.
-  qm::platform::win32::Win32Registry registry;
-  qm::platform::win32::Win32FileSystem files;
-  qm::platform::win32::Win32Shell shell;
-  qm::platform::win32::Win32System system;
+  Win32Registry registry;
+  Win32FileSystem files;
+  Win32Shell shell;
+  Win32System system;
   qm::platform::Machine machine{registry, files, shell, system};
   qm::toolkit::win32::Win32Backend backend;
   qm::toolkit::Application application(backend, shell);
