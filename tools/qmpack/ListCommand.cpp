@@ -1,0 +1,34 @@
+#include "datafile/TDataFile.h"
+#include "platform/Exception.h"
+#include "tools/qmpack/Commands.h"
+#include "tools/qmpack/Windows1252.h"
+
+namespace qm::qmpack {
+namespace {
+
+int RunList(const Arguments& args, Context& context) {
+  if (args.size() != 1) throw UsageError("list takes one container");
+  const std::string path = context.nativePath(args[0]);
+  RequireContainer(context, path, args[0]);
+  std::vector<datafile::TEntryInfo> entries;
+  try {
+    datafile::TDataFile data(context.files, path);
+    entries = data.Entries();
+  } catch (const qm::Exception& error) {
+    throw CommandError(args[0] + ": " + error.what());
+  }
+  // Listed only once the whole container has been read, so a bad one prints nothing.
+  std::string text;
+  for (const auto& entry : entries) {
+    text += std::to_string(entry.offset) + "\t" + Windows1252ToUtf8(entry.section) + "\t" +
+            Windows1252ToUtf8(entry.ident) + "\t" + std::to_string(entry.size) + "\n";
+  }
+  WriteText(context.out, text);
+  return 0;
+}
+
+}  // namespace
+
+Command ListCommand() { return {"list", "CONTAINER", RunList}; }
+
+}  // namespace qm::qmpack

@@ -1,0 +1,51 @@
+#include "datafile/TDataFile.h"
+#include "platform/Exception.h"
+#include "tools/qmpack/Commands.h"
+#include "tools/qmpack/Windows1252.h"
+
+namespace qm::qmpack {
+namespace {
+
+int RunPut(const Arguments& args, Context& context) {
+  const bool text = args.size() == 5 && args[3] == "--text";
+  if (!text && (args.size() != 4 || args[3] == "--text")) {
+    throw UsageError("put takes a container, a section, an ident and a file or --text TEXT");
+  }
+  const std::string section = RecordName(args[1]);
+  const std::string ident = RecordName(args[2]);
+  const std::string value = text ? Utf8ToWindows1252(args[4]) : std::string();
+  const std::string path = context.nativePath(args[0]);
+
+  // The source opens before the container, so a missing file creates no container.
+  std::unique_ptr<platform::Stream> source;
+  if (!text) {
+    try {
+      source = context.files.OpenFile(context.nativePath(args[3]), platform::FileOpen::Read);
+    } catch (const qm::Exception& error) {
+      throw CommandError(args[3] + ": " + error.what());
+    }
+  }
+  const bool existed = context.files.FileExists(path);
+  try {
+    datafile::TDataFile data(context.files, path);
+    if (text) {
+      data.WriteString(section, ident, value);
+    } else {
+      const std::int64_t size = source->Size();
+      if (data.WriteStream(section, ident, *source) != size) {
+        throw CommandError(args[0] + ": the disk took only part of " + args[3]);
+      }
+    }
+  } catch (const std::exception& error) {
+    if (!existed) context.files.DeleteFile(path);  // the container this run made
+    if (dynamic_cast<const CommandError*>(&error) != nullptr) throw;
+    throw CommandError(args[0] + ": " + error.what());
+  }
+  return 0;
+}
+
+}  // namespace
+
+Command PutCommand() { return {"put", "CONTAINER SECTION IDENT (FILE | --text TEXT)", RunPut}; }
+
+}  // namespace qm::qmpack

@@ -1,0 +1,53 @@
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "platform/win32/Win32FileSystem.h"
+#include "tools/qmpack/StandardOutput.h"
+#include "tools/qmpack/Windows1252.h"
+#include "tools/qmpack/main.h"
+
+namespace {
+
+// The wide command line as UTF-8, so that every build reads its arguments alike.
+std::string Utf16ToUtf8(const wchar_t* text) {
+  std::string out;
+  for (const wchar_t* p = text; *p != 0; ++p) {
+    char32_t c = static_cast<char16_t>(*p);
+    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(*++p) - 0xDC00);
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The ANSI file API takes the system code page, Windows-1252 on the systems served.
+std::string AnsiPath(const std::string& utf8) { return qm::qmpack::Utf8ToWindows1252(utf8); }
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);  // payloads are bytes, not text
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(Utf16ToUtf8(argv[i]));
+  qm::platform::win32::Win32FileSystem files;
+  qm::qmpack::StandardOutput out;
+  qm::qmpack::Context context{files, out, AnsiPath};
+  return qm::qmpack::Main(args, context);
+}
