@@ -151,7 +151,7 @@ void TMainForm::LayoutLicensePage() {
 void TMainForm::LayoutLocationsPage() {
   PlacePage(TabSheet3, Gradient3);
 
-  PlaceLabel(Label2, {12, 16, 94, 13}, "Destination Folder", SansSerif(13, toolkit::kBlack));
+  PlaceLabel(Label2, {12, 16, 140, 16}, "Destination Folder", SansSerif(13, toolkit::kBlack));
 
   fPath.SetBounds(12, 36, 337, 22);
   fPath.SetFont(SansSerif(11, toolkit::kNavy));
@@ -162,7 +162,7 @@ void TMainForm::LayoutLocationsPage() {
   PathPB.SetGlyphResource(kFolderGlyphResource);
   PathPB.SetHint("Choose Directory");
 
-  PlaceLabel(Label14, {19, 75, 110, 13}, "Add Program Shortcuts", SansSerif(13, toolkit::kBlack));
+  PlaceLabel(Label14, {19, 75, 160, 16}, "Add Program Shortcuts", SansSerif(13, toolkit::kBlack));
   Bevel2.SetBounds(11, 92, 195, 91);
 
   const Font boxFont = SansSerif(13, toolkit::kNavy);
@@ -213,7 +213,7 @@ void TMainForm::LayoutButtonBar() {
   Panel1.SetBounds(0, 378, kClientWidth, 41);
   Panel1.SetColor(kFormColor);
 
-  Label15.SetBounds(7, 11, 30, 13);
+  Label15.SetBounds(7, 11, 40, 16);
   Label15.SetCaption("Velko");
   Label15.SetEnabled(false);
 
