@@ -1,0 +1,170 @@
+#include "platform/win32/Win32Shell.h"
+
+#include <windows.h>
+#undef MessageBox
+// After windows.h.
+#include <commdlg.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <memory>
+#include <type_traits>
+
+namespace qm::platform {
+
+namespace {
+
+struct BoxLook {
+  const char* title;
+  UINT icon;
+};
+
+BoxLook LookOf(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::Warning:
+      return {"Warning", MB_ICONWARNING};
+    case MessageKind::Error:
+      return {"Error", MB_ICONERROR};
+    case MessageKind::Information:
+      return {"Information", MB_ICONINFORMATION};
+    case MessageKind::Confirmation:
+      break;
+  }
+  return {"Confirm", MB_ICONQUESTION};
+}
+
+bool IsDialogWindow(HWND window) {
+  char name[8] = {};
+  return GetClassNameA(window, name, sizeof name) > 0 && lstrcmpA(name, "#32770") == 0;
+}
+
+// Escape in a Yes/No box of this thread presses No, as the box's own Cancel would.
+LRESULT CALLBACK AnswerEscapeWithNo(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == MSGF_DIALOGBOX) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+      const HWND box = GetAncestor(msg->hwnd, GA_ROOT);
+      if (IsDialogWindow(box) && GetDlgItem(box, IDNO) != nullptr) {
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(box, IDNO)));
+        return 1;
+      }
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+struct HookDeleter {
+  void operator()(HHOOK hook) const { UnhookWindowsHookEx(hook); }
+};
+using Hook = std::unique_ptr<std::remove_pointer_t<HHOOK>, HookDeleter>;
+
+// COM for the shell's dialogs, for as long as one is open.
+class ComScope {
+ public:
+  ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComScope() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  HRESULT result_;
+};
+
+struct PidlDeleter {
+  void operator()(ITEMIDLIST* pidl) const { CoTaskMemFree(pidl); }
+};
+using Pidl = std::unique_ptr<ITEMIDLIST, PidlDeleter>;
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A folder path as the browser selects it: without a trailing backslash, except a drive root.
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+int CALLBACK OpenAtInitialFolder(HWND dialog, UINT msg, LPARAM, LPARAM data) {
+  if (msg == BFFM_INITIALIZED && data != 0) {
+    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
+  }
+  return 0;
+}
+
+std::uint16_t LowWord(const std::string& bytes) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) |
+                                    (static_cast<unsigned char>(bytes[1]) << 8));
+}
+
+}  // namespace
+
+int Win32Shell::MessageBox(const std::string& text, MessageKind kind, MessageButtons buttons) {
+  const BoxLook look = LookOf(kind);
+  UINT type = look.icon | MB_SETFOREGROUND;
+  const HWND owner = GetActiveWindow();
+  if (owner == nullptr) type |= MB_TASKMODAL;
+  if (buttons == MessageButtons::YesNo) {
+    type |= MB_YESNO | MB_DEFBUTTON1;
+    const Hook hook(
+        SetWindowsHookExA(WH_MSGFILTER, &AnswerEscapeWithNo, nullptr, GetCurrentThreadId()));
+    return MessageBoxA(owner, text.c_str(), look.title, type);
+  }
+  return MessageBoxA(owner, text.c_str(), look.title, type | MB_OK);
+}
+
+std::optional<std::string> Win32Shell::BrowseForFolder(const std::string& initialFolder) {
+  const ComScope com;
+  // The shell's interface fixes this buffer's size.
+  std::string displayName(MAX_PATH, '\0');
+  const std::string start = WithoutTrailingSlash(initialFolder);
+  BROWSEINFOA info{};
+  info.hwndOwner = GetActiveWindow();
+  info.pszDisplayName = displayName.data();
+  info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS;
+  info.lpfn = &OpenAtInitialFolder;
+  info.lParam = !start.empty() && IsFolder(start) ? reinterpret_cast<LPARAM>(start.c_str()) : 0;
+  const Pidl chosen(SHBrowseForFolderA(&info));
+  if (!chosen) return std::nullopt;
+  std::string path(MAX_PATH, '\0');
+  if (!SHGetPathFromIDListA(chosen.get(), path.data())) return std::nullopt;
+  path.resize(lstrlenA(path.c_str()));
+  if (path.empty()) return std::nullopt;
+  if (path.back() != '\\') path += '\\';
+  return path;
+}
+
+std::optional<std::string> Win32Shell::OpenFileDialog(const std::string& initialFileName) {
+  std::size_t size = std::max<std::size_t>(initialFileName.size() + 1, 1024);
+  for (;;) {
+    std::string buffer(size, '\0');
+    buffer.replace(0, initialFileName.size(), initialFileName);
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = GetActiveWindow();
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+    dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+    if (GetOpenFileNameA(&dialog)) {
+      buffer.resize(lstrlenA(buffer.c_str()));
+      return buffer;
+    }
+    if (CommDlgExtendedError() != FNERR_BUFFERTOOSMALL) return std::nullopt;
+    // The chosen name did not fit: its length is in the buffer's first two bytes. Ask again
+    // with room for it.
+    const std::size_t needed = LowWord(buffer);
+    size = needed > size ? needed + 1 : size * 2;
+  }
+}
+
+int Win32Shell::ShellExecuteOpen(const std::string& file, int show) {
+  const HINSTANCE result = ShellExecuteA(nullptr, "open", file.c_str(), nullptr, nullptr, show);
+  return static_cast<int>(reinterpret_cast<INT_PTR>(result));
+}
+
+}  // namespace qm::platform

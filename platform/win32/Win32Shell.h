@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Shell.h"
+
+namespace qm::platform {
+
+// Message boxes owned by the process's active window, the shell's folder browser and open-file
+// dialog, and ShellExecute.
+class Win32Shell : public Shell {
+ public:
+  // A Yes/No box answers Escape with No (a plain MessageBox ignores Escape without a Cancel
+  // button, so a message hook answers it); Enter answers Yes.
+  int MessageBox(const std::string& text, MessageKind kind, MessageButtons buttons) override;
+  // Adds a trailing backslash to the chosen path; a choice without a file-system path counts
+  // as cancelled.
+  std::optional<std::string> BrowseForFolder(const std::string& initialFolder) override;
+  std::optional<std::string> OpenFileDialog(const std::string& initialFileName) override;
+  int ShellExecuteOpen(const std::string& file, int show) override;
+};
+
+}  // namespace qm::platform
