@@ -35,8 +35,9 @@ if(QM_WIN32)
   endfunction()
 else()
   # qm_add_wine_harness_test(NAME SOURCES ... [LIBS ...] [TIMEOUT seconds]): a native GoogleTest
-  # program linked with qm_wine_harness; each case is a CTest entry that needs the template and
-  # the Win32 build.
+  # program linked with qm_wine_harness; each case is a CTest entry that needs the template. The
+  # Win32 programs it runs come from the same full build, not from a build-order dependency, so
+  # one broken Win32 program does not keep every harness test from being built.
   function(qm_add_wine_harness_test name)
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT T_TIMEOUT)
@@ -44,9 +45,6 @@ else()
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE qm_wine_harness ${T_LIBS} GTest::gtest_main)
-    if(TARGET qm_win32)
-      add_dependencies(${name} qm_win32)
-    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES FIXTURES_REQUIRED wine_template TIMEOUT ${T_TIMEOUT} LABELS wine)
   endfunction()

@@ -85,6 +85,6 @@ qm_stop_xvfb() {
 }
 
 qm_wine_env() {
-  export WINEARCH=win32 WINEDEBUG=-all LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
+  export WINEARCH=win32 WINEDEBUG=-all LANG=en_US.UTF-8
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }

@@ -13,7 +13,7 @@ fi
 
 work="$template.new"
 rm -rf "$work"
-export WINEPREFIX=$work WINEARCH=win32 WINEDEBUG=-all LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
+export WINEPREFIX=$work WINEARCH=win32 WINEDEBUG=-all LANG=en_US.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 1; }
 

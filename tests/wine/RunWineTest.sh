@@ -14,12 +14,13 @@ if [[ ! -f $template/system.reg ]]; then
   echo "no Wine template prefix at $template (CTest fixture wine_template)" >&2
   exit 1
 fi
+[[ -f $exe ]] || { echo "the test program is not built: $exe" >&2; exit 1; }
 command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 1; }
 
 mkdir -p "$prefixes"
 name=$(basename "$exe" .exe)
 prefix=$(mktemp -d "$prefixes/$name-XXXXXX")
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all LANG=en_US.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 cleanup() {
