@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "tests/unit/datafile/ContainerBuilder.h"
+
+// The built qmpack, run as a user runs it, over a scratch folder.
+namespace qm::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string Quote(const std::string& arg) {
+  std::string quoted = "'";
+  for (const char c : arg) quoted += c == '\'' ? "'\\''"s : std::string(1, c);
+  return quoted + "'";
+}
+
+class QmpackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("qmpack-test-" + std::to_string(std::random_device()()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  Outcome Qmpack(const std::vector<std::string>& args) {
+    std::string command = Quote(QM_QMPACK_PATH);
+    for (const auto& arg : args) command += " " + Quote(arg);
+    command += " >" + Quote(Path("stdout")) + " 2>" + Quote(Path("stderr"));
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(Path("stdout")),
+            ReadFile(Path("stderr"))};
+  }
+  std::string Path(const std::string& name) { return (folder_ / name).string(); }
+
+  fs::path folder_;
+};
+
+TEST_F(QmpackTest, PutStoresAsTheContainerWritesAndListShowsOffsetsInUtf8) {
+  WriteFile(Path("app.zip"), "PK\x03\x04 archive bytes"s);
+  const std::string container = Path("Setup.000");
+  EXPECT_EQ(Qmpack({"put", container, "Setup", "Application", Path("app.zip")}).status, 0);
+  EXPECT_EQ(
+      Qmpack({"put", container, "Setup", "AppName", "--text", "Velko Caf\u00e9 \u20ac"}).status, 0);
+  const Bytes expected = ContainerBuilder()
+                             .Entry("Setup", "Application", BytesOf("PK\x03\x04 archive bytes"s))
+                             .Entry("Setup", "AppName", BytesOf("Velko Caf\xE9 \x80\0"s))
+                             .Get();
+  EXPECT_EQ(BytesOf(ReadFile(container)), expected);
+
+  const Outcome list = Qmpack({"list", container});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, "0\tSetup\tApplication\t18\n98\tSetup\tAppName\t13\n");
+}
+
+TEST_F(QmpackTest, GetWritesThePayloadToStandardOutputOrAFile) {
+  const std::string container = Path("Setup.000");
+  const Bytes payload = BytesOf("line\r\n\0\xFF binary"s);
+  WriteFile(container, ContainerBuilder()
+                           .Entry("Setup", "Short", payload)
+                           .Entry("\xC9t\xE9", "\xFC", BytesOf("u"))
+                           .Get());
+  const Outcome toStdout = Qmpack({"get", container, "setup", "SHORT"});
+  EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+  EXPECT_EQ(BytesOf(toStdout.out), payload);
+  // Names given in UTF-8 find the Windows-1252 names, case ignored.
+  EXPECT_EQ(Qmpack({"get", container, "\u00c9T\u00c9", "\u00dc"}).out, "u");
+  EXPECT_EQ(Qmpack({"list", container}).out, "0\tSetup\tShort\t" + std::to_string(payload.size()) +
+                                                 "\n" + std::to_string(80 + payload.size()) +
+                                                 "\t\u00c9t\u00e9\t\u00fc\t1\n");
+
+  WriteFile(Path("out.bin"), "old");
+  EXPECT_EQ(Qmpack({"get", container, "Setup", "Short", Path("out.bin")}).status, 0);
+  EXPECT_EQ(BytesOf(ReadFile(Path("out.bin"))), payload);
+}
+
+TEST_F(QmpackTest, DeleteRemovesTheRecord) {
+  const std::string container = Path("c.000");
+  Qmpack({"put", container, "Setup", "A", "--text", "a"});
+  Qmpack({"put", container, "Setup", "B", "--text", "b"});
+  EXPECT_EQ(Qmpack({"delete", container, "Setup", "a"}).status, 0);
+  EXPECT_EQ(BytesOf(ReadFile(container)),
+            ContainerBuilder().Entry("Setup", "B", BytesOf("b\0"s)).Get());
+}
+
+// Every failure: its status, a one-line message naming the file, and nothing written.
+TEST_F(QmpackTest, FailuresExitWithTheirStatusAndWriteNothing) {
+  const std::string bad = Path("bad.000");
+  const std::string badBytes(100, 'x');
+  WriteFile(bad, badBytes);
+  const std::string good = Path("good.000");
+  const Bytes goodBytes = ContainerBuilder().Entry("Setup", "AppName", BytesOf("Q\0"s)).Get();
+  WriteFile(good, goodBytes);
+  const std::string missing = Path("missing.000");
+  WriteFile(Path("keep.bin"), "keep");
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string inMessage;
+  };
+  const Case cases[] = {
+      {{"list", missing}, 1, missing},
+      {{"get", missing, "Setup", "AppName"}, 1, missing},
+      {{"delete", missing, "Setup", "AppName"}, 1, missing},
+      {{"list", bad}, 1, bad + ": Invalid file format."},
+      {{"get", bad, "Setup", "AppName", Path("keep.bin")}, 1, "Invalid file format."},
+      {{"put", bad, "Setup", "AppName", "--text", "x"}, 1, "Invalid file format."},
+      {{"delete", bad, "Setup", "AppName"}, 1, "Invalid file format."},
+      {{"get", good, "Setup", "Missing", Path("keep.bin")}, 1, good + ": no record Setup/Missing"},
+      {{"delete", good, "Setup", "Missing"}, 1, "no record Setup/Missing"},
+      {{"put", missing, "Setup", "A", Path("no-such-input")}, 1, "no-such-input"},
+      {{"put", good, "Setup", std::string(37, 'n'), "--text", "x"}, 2, "longer than 36"},
+      {{"put", good, "Setup", "AppName", "--text", "\u4e2d"}, 2, "U+4E2D"},
+      {{"put", good, "Setup", "AppName", "--text"}, 2, "put takes"},
+      {{"get", good, "Setup"}, 2, "get takes"},
+      {{"frobnicate"}, 2, "unknown command"},
+      {{}, 2, "no command"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Qmpack(c.args);
+    const std::string shown = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(run.status, c.status) << shown << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("qmpack: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.substr(0, run.err.find('\n')).find(c.inMessage), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(run.out.empty()) << shown;
+  }
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(ReadFile(bad), badBytes);
+  EXPECT_EQ(BytesOf(ReadFile(good)), goodBytes);
+  EXPECT_EQ(ReadFile(Path("keep.bin")), "keep");
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    EXPECT_EQ(entry.path().string().find(".qmpack-part"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(QmpackTest, HelpListsEveryCommandAndSucceeds) {
+  const Outcome help = Qmpack({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* command : {"list", "get", "put", "delete"}) {
+    EXPECT_NE(help.out.find("qmpack "s + command + " CONTAINER"), std::string::npos) << command;
+  }
+  EXPECT_EQ(Qmpack({"get", "--help"}).status, 0);
+}
+
+}  // namespace
+}  // namespace qm::testing
