@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/Win32Shell.h"
+#include "toolkit/win32/WinApi.h"
+
+namespace qm::platform {
+namespace {
+
+// What the timer saw of the box before it pressed a key in it.
+struct BoxSeen {
+  WPARAM key = 0;
+  std::string title;
+  std::string text;
+  bool found = false;
+  DWORD pressedAt = 0;
+};
+BoxSeen seen;
+
+BOOL CALLBACK FindBox(HWND window, LPARAM data) {
+  char name[16] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(data) = window;
+  return FALSE;
+}
+
+void CALLBACK PressKeyInBox(HWND, UINT, UINT_PTR, DWORD) {
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindBox, reinterpret_cast<LPARAM>(&box));
+  if (box == nullptr) return;
+  if (seen.found) {
+    // The key was not taken: close the box some other way, so that the test fails, not hangs.
+    if (GetTickCount() - seen.pressedAt > 2000) {
+      const int button = GetDlgItem(box, IDYES) != nullptr ? IDYES : IDOK;
+      PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+      seen.pressedAt = GetTickCount();
+    }
+    return;
+  }
+  char text[256] = {};
+  GetWindowTextA(box, text, sizeof text);
+  seen.title = text;
+  GetDlgItemTextA(box, 65535, text, sizeof text);
+  seen.text = text;
+  seen.found = true;
+  seen.pressedAt = GetTickCount();
+  PostMessageA(box, WM_KEYDOWN, seen.key, 0);
+}
+
+int AskWithKey(WPARAM key, MessageKind kind, MessageButtons buttons) {
+  seen = BoxSeen{};
+  seen.key = key;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, &PressKeyInBox);
+  const int answer =
+      Win32Shell().MessageBox("Are You Sure You Want To Exit Setup ?", kind, buttons);
+  KillTimer(nullptr, timer);
+  return answer;
+}
+
+TEST(Win32ShellTest, ConfirmationAnswersEscapeWithNoAndEnterWithYes) {
+  EXPECT_EQ(AskWithKey(VK_ESCAPE, MessageKind::Confirmation, MessageButtons::YesNo), kIdNo);
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.title, "Confirm");
+  EXPECT_EQ(seen.text, "Are You Sure You Want To Exit Setup ?");
+  EXPECT_EQ(AskWithKey(VK_RETURN, MessageKind::Confirmation, MessageButtons::YesNo), kIdYes);
+}
+
+TEST(Win32ShellTest, EachKindHasItsTitle) {
+  const struct {
+    MessageKind kind;
+    const char* title;
+  } cases[] = {{MessageKind::Warning, "Warning"},
+               {MessageKind::Error, "Error"},
+               {MessageKind::Information, "Information"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(AskWithKey(VK_RETURN, c.kind, MessageButtons::Ok), kIdOk) << c.title;
+    EXPECT_EQ(seen.title, c.title);
+  }
+}
+
+}  // namespace
+}  // namespace qm::platform
