@@ -11,6 +11,8 @@ const std::vector<Command>& AllCommands() {
       GetCommand(),
       PutCommand(),
       DeleteCommand(),
+      BuildCommand(),
+      EmbedCommand(),
   };
   return commands;
 }

@@ -45,6 +45,8 @@ Command ListCommand();
 Command GetCommand();
 Command PutCommand();
 Command DeleteCommand();
+Command BuildCommand();
+Command EmbedCommand();
 
 // Helpers the container subcommands share.
 // A record name from the command line, in Windows-1252; refuses one no header can hold.

@@ -318,14 +318,14 @@ TEST(BuildCommandLine, AcceptsTheThreeFormsWithOptionsAnywhere) {
                                              {"m.ini", "-o", "x", "--bad"},
                                              {"m.ini", "-o", "x", "-o", "y"},
                                              {"m.ini", "-o", "x", "--set"}}) {
-    EXPECT_THROW(ParseBuildArguments(bad), UsageError) << bad[0];
+    EXPECT_THROW(ParseBuildArguments(bad), ArgumentError) << bad[0];
   }
   const EmbedArguments e = ParseEmbedArguments({"-o", "Setup.exe", "stub.exe", "Setup.000"});
   EXPECT_EQ(e.stub, "stub.exe");
   EXPECT_EQ(e.package, "Setup.000");
   EXPECT_EQ(e.output, "Setup.exe");
-  EXPECT_THROW(ParseEmbedArguments({"stub.exe", "-o", "x"}), UsageError);
-  EXPECT_THROW(ParseEmbedArguments({"a", "b", "c", "-o", "x"}), UsageError);
+  EXPECT_THROW(ParseEmbedArguments({"stub.exe", "-o", "x"}), ArgumentError);
+  EXPECT_THROW(ParseEmbedArguments({"a", "b", "c", "-o", "x"}), ArgumentError);
 }
 
 TEST(BuildCommandLine, BuildsIntoTheStubAndReadsThePackageBack) {

@@ -14,7 +14,7 @@ namespace {
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 std::string Next(const std::vector<std::string>& args, std::size_t& i, const char* option) {
-  if (i + 1 >= args.size()) throw UsageError(std::string(option) + " needs a value.");
+  if (i + 1 >= args.size()) throw ArgumentError(std::string(option) + " needs a value.");
   return args[++i];
 }
 
@@ -31,19 +31,19 @@ BuildArguments ParseBuildArguments(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "-o") {
-      if (!result.output.empty()) throw UsageError("-o is given twice.");
+      if (!result.output.empty()) throw ArgumentError("-o is given twice.");
       result.output = PathOf(Next(args, i, "-o"));
     } else if (arg == "--set") {
       result.sets.push_back(Next(args, i, "--set"));
     } else if (arg == "--stub") {
-      if (result.embed) throw UsageError("--stub is given twice.");
+      if (result.embed) throw ArgumentError("--stub is given twice.");
       result.embed = true;
       if (i + 1 < args.size() && !IsOption(args[i + 1])) {
         result.stub = PathOf(args[++i]);
         stubTaken = positionals.empty();
       }
     } else if (IsOption(arg)) {
-      throw UsageError("unknown option " + arg + ".");
+      throw ArgumentError("unknown option " + arg + ".");
     } else {
       positionals.push_back(arg);
     }
@@ -54,8 +54,8 @@ BuildArguments ParseBuildArguments(const std::vector<std::string>& args) {
     positionals.emplace_back(text.begin(), text.end());
     result.stub.reset();
   }
-  if (positionals.size() != 1) throw UsageError("build takes one MANIFEST.");
-  if (result.output.empty()) throw UsageError("build needs -o OUTPUT.");
+  if (positionals.size() != 1) throw ArgumentError("build takes one MANIFEST.");
+  if (result.output.empty()) throw ArgumentError("build needs -o OUTPUT.");
   result.manifest = PathOf(positionals[0]);
   return result;
 }
@@ -65,16 +65,16 @@ EmbedArguments ParseEmbedArguments(const std::vector<std::string>& args) {
   std::vector<std::string> positionals;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o") {
-      if (!result.output.empty()) throw UsageError("-o is given twice.");
+      if (!result.output.empty()) throw ArgumentError("-o is given twice.");
       result.output = PathOf(Next(args, i, "-o"));
     } else if (IsOption(args[i])) {
-      throw UsageError("unknown option " + args[i] + ".");
+      throw ArgumentError("unknown option " + args[i] + ".");
     } else {
       positionals.push_back(args[i]);
     }
   }
-  if (positionals.size() != 2) throw UsageError("embed takes STUB and PACKAGE.");
-  if (result.output.empty()) throw UsageError("embed needs -o SETUP_EXE.");
+  if (positionals.size() != 2) throw ArgumentError("embed takes STUB and PACKAGE.");
+  if (result.output.empty()) throw ArgumentError("embed needs -o SETUP_EXE.");
   result.stub = PathOf(positionals[0]);
   result.package = PathOf(positionals[1]);
   return result;

@@ -12,7 +12,7 @@
 namespace qm::qmpack {
 
 // A command line that does not fit the command's form.
-class UsageError : public Exception {
+class ArgumentError : public Exception {
  public:
   using Exception::Exception;
 };

@@ -1,0 +1,33 @@
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "tools/qmpack/Commands.h"
+#include "tools/qmpack/package/BuildCommandLine.h"
+
+namespace qm::qmpack {
+namespace {
+
+// The running program, beside which the default stub ships.
+std::filesystem::path RunningProgram() { return "/proc/self/exe"; }
+
+int RunBuildCommand(const Arguments& args, Context& context) {
+  BuildArguments parsed;
+  try {
+    parsed = ParseBuildArguments(args);
+  } catch (const ArgumentError& error) {
+    throw UsageError(error.what());
+  }
+  std::ostringstream warnings;
+  RunBuild(parsed, RunningProgram(), context.files, warnings);
+  std::fputs(warnings.str().c_str(), stderr);
+  return 0;
+}
+
+}  // namespace
+
+Command BuildCommand() {
+  return {"build", "MANIFEST [--stub [STUB]] -o OUTPUT [--set KEY=VALUE ...]", RunBuildCommand};
+}
+
+}  // namespace qm::qmpack
