@@ -89,7 +89,7 @@ walk() {
   drive press NextPB || return 1
   sleep 0.5
   shoot 3-setup-progress || return 1
-  drive wait ExitPB text Finish 120000 >/dev/null || return 1
+  drive wait ExitPB text Finish 60000 >/dev/null || return 1
   sleep 0.5
   shoot 4-thank-you || return 1
 }
