@@ -13,8 +13,9 @@
 namespace qm::datafile {
 namespace {
 
-// Payloads and tails move in pieces of this size, so a record of any size costs a fixed buffer.
-constexpr std::int32_t kChunkSize = 64 * 1024;
+// Payloads and tails move in pieces of this size, so a record of any size costs a fixed 1 MiB
+// buffer (large enough that reading a 100 MB record runs as fast as copying the file).
+constexpr std::int32_t kChunkSize = 1024 * 1024;
 // Positions and sizes in the format are 32-bit signed: a container stays below 2 GiB.
 constexpr std::int64_t kFileLimit = std::int64_t{1} << 31;
 

@@ -71,7 +71,7 @@ TEST_P(TDataFileTest, EmptyFileFindsNothingAndTheFirstWriteLandsAtOffsetZero) {
 
 TEST_P(TDataFileTest, MissingFileIsCreatedEmptyAndWritesMatchTheFormatByteForByte) {
   ASSERT_FALSE(files_->FileExists(path_));
-  const Bytes big = Pattern(200'003);  // several 64 KiB chunks and a ragged end
+  const Bytes big = Pattern(2 * 1'048'576 + 3);  // several 1 MiB chunks and a ragged end
   {
     TDataFile data(*files_, path_);
     EXPECT_TRUE(files_->FileExists(path_));
@@ -99,7 +99,7 @@ TEST_P(TDataFileTest, MissingFileIsCreatedEmptyAndWritesMatchTheFormatByteForByt
 }
 
 TEST_P(TDataFileTest, ReadsContainersBuiltByteByByte) {
-  const Bytes big = Pattern(65'536 * 2 + 1, 9);
+  const Bytes big = Pattern(1'048'576 * 2 + 1, 9);
   Seed(ContainerBuilder()
            .Entry("Setup", "AppName", BytesOf("Quillmark\0"s), 0xCC)  // junk after the zero
            .Entry("Setup", "Application", big)
@@ -144,7 +144,7 @@ TEST_P(TDataFileTest, ReadsContainersBuiltByteByByte) {
 }
 
 TEST_P(TDataFileTest, RoundTripsPayloadsOfEverySizeAroundTheKeyAndChunkLengths) {
-  const std::size_t sizes[] = {0, 1, 2, 13, 14, 15, 65'535, 65'536, 65'537, 131'073};
+  const std::size_t sizes[] = {0, 1, 2, 13, 14, 15, 1'048'575, 1'048'576, 1'048'577, 2'097'165};
   {
     TDataFile data = Open();
     for (const std::size_t size : sizes) {
@@ -163,7 +163,7 @@ TEST_P(TDataFileTest, RoundTripsPayloadsOfEverySizeAroundTheKeyAndChunkLengths) 
 }
 
 TEST_P(TDataFileTest, ReplaceMovesLaterEntriesUpAndAppendsTheNewOne) {
-  const Bytes a = Pattern(70'000, 3), b = BytesOf("old\0"s), c = Pattern(100, 5);
+  const Bytes a = Pattern(1'048'576 + 70'000, 3), b = BytesOf("old\0"s), c = Pattern(100, 5);
   Seed(ContainerBuilder()
            .Entry("Setup", "A", a)
            .Entry("Setup", "B", b)
@@ -181,7 +181,7 @@ TEST_P(TDataFileTest, ReplaceMovesLaterEntriesUpAndAppendsTheNewOne) {
                               .Get());
   {
     TDataFile data = Open();
-    data.DeleteEntry("Setup", "A");  // a tail larger than a chunk moves up
+    data.DeleteEntry("Setup", "A");  // a first entry larger than a chunk
   }
   EXPECT_TRUE(
       OnDisk() ==
@@ -189,7 +189,7 @@ TEST_P(TDataFileTest, ReplaceMovesLaterEntriesUpAndAppendsTheNewOne) {
 }
 
 TEST_P(TDataFileTest, DeleteRemovesOnlyTheFirstMatch) {
-  const Bytes tail = Pattern(65'536 * 3 + 5, 11);
+  const Bytes tail = Pattern(1'048'576 * 2 + 5, 11);
   Seed(ContainerBuilder()
            .Entry("Setup", "Dup", BytesOf("first"))
            .Entry("Setup", "Other", tail)
