@@ -11,7 +11,8 @@ set(QM_WINE_TEST_TIMEOUT 300 CACHE STRING "Seconds a Wine test may take")
 
 function(qm_add_wine_template_fixture)
   add_test(NAME wine_template
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/wine/MakeTemplate.sh ${QM_WINE_TEMPLATE_DIR})
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/wine/MakeTemplate.sh ${QM_WINE_TEMPLATE_DIR}
+                   ${QM_WINE_PREFIXES_DIR})
   set_tests_properties(wine_template PROPERTIES FIXTURES_SETUP wine_template TIMEOUT 600)
 endfunction()
 

@@ -29,7 +29,7 @@ while IFS= read -r -d '' file; do
       bad=1
     fi
   done < <(sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p' <<<"$dump")
-done < <(find "$@" -path '*/CMakeFiles' -prune -o -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
+done < <(find -H "$@" -path '*/CMakeFiles' -prune -o -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
 
 if ((checked == 0)); then
   echo "no .exe or .dll found under $*"

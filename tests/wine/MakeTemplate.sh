@@ -3,10 +3,15 @@
 # several processes at once: the first one builds it, the others wait and reuse it.
 set -euo pipefail
 
-template=${1:?usage: MakeTemplate.sh TEMPLATE_DIR}
+template=${1:?usage: MakeTemplate.sh TEMPLATE_DIR [PREFIXES_DIR]}
+prefixes=${2:-}
 mkdir -p "$(dirname "$template")"
 exec 9>"$template.lock"
 flock 9
+# Prefixes left behind by tests that were killed (a timeout, a crash); kept ones are given an hour.
+if [[ -n $prefixes && -d $prefixes ]]; then
+  find "$prefixes" -mindepth 1 -maxdepth 1 -type d -mmin +60 -exec rm -rf {} +
+fi
 if [[ -f $template/.qm-template-done ]]; then
   exit 0
 fi
