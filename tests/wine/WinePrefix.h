@@ -39,8 +39,8 @@
 // start Wine fails, it never skips.
 //
 // CMake: link qm_wine_harness and register the test with qm_add_wine_harness_test(NAME SOURCES
-// ... [LIBS ...] [TIMEOUT seconds]) from cmake/Wine.cmake; it depends on the Win32 build and on
-// the template fixture.
+// ... [LIBS ...] [TIMEOUT seconds]) from cmake/Wine.cmake; its cases need the template fixture.
+// Win32 programs come from the full build (add_dependencies(NAME qm_win32) to build them first).
 
 #include <sys/types.h>
 
