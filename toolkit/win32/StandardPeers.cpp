@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 #include <richedit.h>
-#include <uxtheme.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +14,17 @@ namespace {
 
 // Twips per pixel at 96 dots per inch.
 constexpr int kTwipsPerPixel = 15;
+
+// uxtheme.dll is missing on Windows 2000 and the 95 family, so it is looked up, not imported.
+// When no visual style is active it is not loaded, and there is nothing to switch off.
+void SwitchOffVisualStyle(HWND window) {
+  using SetWindowThemeFunction = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+  HMODULE uxtheme = GetModuleHandleA("uxtheme.dll");
+  if (uxtheme == nullptr) return;
+  auto setWindowTheme = reinterpret_cast<SetWindowThemeFunction>(
+      reinterpret_cast<void*>(GetProcAddress(uxtheme, "SetWindowTheme")));
+  if (setWindowTheme != nullptr) setWindowTheme(window, L" ", L" ");
+}
 
 }  // namespace
 
@@ -174,7 +184,7 @@ const char* ProgressPeer::ClassName() const { return PROGRESS_CLASSA; }
 
 void ProgressPeer::MirrorAll() {
   // A visual style would draw its own colours over the bar's.
-  SetWindowTheme(Window(), L" ", L" ");
+  SwitchOffVisualStyle(Window());
   SendMessageA(Window(), PBM_SETRANGE32, static_cast<WPARAM>(bar_.Min()), bar_.Max());
   SendMessageA(Window(), PBM_SETPOS, static_cast<WPARAM>(bar_.Position()), 0);
   SendMessageA(Window(), PBM_SETBARCOLOR, 0, static_cast<LPARAM>(ResolveColor(bar_.BarColor())));
