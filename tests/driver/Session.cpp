@@ -17,6 +17,7 @@ namespace {
 constexpr unsigned kDefaultTimeoutMs = 15000;
 // A handler may work for a while (the installation runs inside the click on Next).
 constexpr unsigned kSettleTimeoutMs = 60000;
+constexpr unsigned kFocusTimeoutMs = 5000;
 constexpr int kBoxTextId = 65535;
 constexpr int kBrowserTreeId = 14145;
 
@@ -121,6 +122,8 @@ const char* UsageText() {
          "  key NAME|window enter|escape       post a key\n"
          "  wait-box [TIMEOUT_MS]              print a message box's title, text and buttons\n"
          "  answer-box yes|no|ok               press a message box's button\n"
+         "  wait-no-box [TIMEOUT_MS]           wait until no message box is shown\n"
+         "  count-windows CLASS                visible top-level windows of the class\n"
          "  browse FOLDER | cancel-browse      answer the folder browser\n"
          "  screenshot FILE [screen]           the window (or the screen) as .png or .bmp\n"
          "  wait-gone [TIMEOUT_MS]             wait until the window has gone\n"
@@ -192,6 +195,8 @@ void Session::Run(const std::vector<std::string>& words, std::string& out) {
   if (command == "key") return Key(args);
   if (command == "wait-box") return WaitBox(args, out);
   if (command == "answer-box") return AnswerBox(args);
+  if (command == "wait-no-box") return WaitNoBox(args);
+  if (command == "count-windows") return CountWindows(args, out);
   if (command == "browse") return Browse(args);
   if (command == "cancel-browse") return CancelBrowse(args);
   if (command == "screenshot") return Screenshot(args, out);
@@ -279,6 +284,29 @@ void Session::Type(const std::vector<std::string>& args) {
   Settle();
 }
 
+HWND Session::FocusedWindow() {
+  // A user's key goes to the control that has the focus. Right after a box appears its
+  // thread may not have moved the focus into it yet, and a key sent then would be lost under
+  // the box, so wait until the focus is inside the active window and that is the box, if any.
+  HWND window = Main();
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  HWND focus = nullptr;
+  WaitFor(kFocusTimeoutMs, [&] {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(thread, &info) || !info.hwndFocus || !info.hwndActive) return false;
+    if (info.hwndFocus != info.hwndActive && !IsChild(info.hwndActive, info.hwndFocus)) {
+      return false;
+    }
+    for (HWND box : TopLevelWindows("#32770", pid_)) {
+      if (box != info.hwndActive) return false;
+    }
+    focus = info.hwndFocus;
+    return true;
+  });
+  return focus ? focus : window;
+}
+
 void Session::Key(const std::vector<std::string>& args) {
   ExpectCount(args, 2, 2, "key");
   WPARAM key = 0;
@@ -289,18 +317,7 @@ void Session::Key(const std::vector<std::string>& args) {
   } else {
     throw UsageError("unknown key: " + args[1]);
   }
-  HWND target = nullptr;
-  if (args[0] == "window") {
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof(info);
-    if (GetGUIThreadInfo(GetWindowThreadProcessId(Main(), nullptr), &info) && info.hwndFocus) {
-      target = info.hwndFocus;
-    } else {
-      target = Main();
-    }
-  } else {
-    target = Named(args[0]);
-  }
+  HWND target = args[0] == "window" ? FocusedWindow() : Named(args[0]);
   PostKey(target, key);
   Settle();
 }
@@ -348,6 +365,25 @@ void Session::WaitBox(const std::vector<std::string>& args, std::string& out) {
     buttons += WithoutAmpersand(TextOf(child));
   }
   Line(out, "buttons", buttons);
+}
+
+void Session::WaitNoBox(const std::vector<std::string>& args) {
+  ExpectCount(args, 0, 1, "wait-no-box");
+  const unsigned timeout = TimeoutArg(args, 0);
+  const bool gone = WaitFor(timeout, [this] {
+    for (HWND window : TopLevelWindows("#32770", pid_)) {
+      if (IsMessageBox(window)) return false;
+    }
+    return true;
+  });
+  if (!gone)
+    throw Exception("a message box is still there after " + std::to_string(timeout) + " ms");
+  if (main_ && IsWindow(main_)) Settle();
+}
+
+void Session::CountWindows(const std::vector<std::string>& args, std::string& out) {
+  ExpectCount(args, 1, 1, "count-windows");
+  Line(out, "count", std::to_string(TopLevelWindows(args[0], pid_).size()));
 }
 
 void Session::AnswerBox(const std::vector<std::string>& args) {

@@ -30,6 +30,7 @@ class Session {
   // Waits until the program has taken every message posted to it so far.
   void Settle();
   HWND WaitForBox(unsigned timeoutMs);
+  HWND FocusedWindow();
   HWND WaitForBrowser(unsigned timeoutMs);
 
   void WaitWindow(const std::vector<std::string>& args, std::string& out);
@@ -40,6 +41,8 @@ class Session {
   void Key(const std::vector<std::string>& args);
   void WaitBox(const std::vector<std::string>& args, std::string& out);
   void AnswerBox(const std::vector<std::string>& args);
+  void WaitNoBox(const std::vector<std::string>& args);
+  void CountWindows(const std::vector<std::string>& args, std::string& out);
   void Browse(const std::vector<std::string>& args);
   void CancelBrowse(const std::vector<std::string>& args);
   void Screenshot(const std::vector<std::string>& args, std::string& out);

@@ -1,0 +1,155 @@
+#include "tests/e2e/Packages.h"
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+
+#include "tests/wine/ChildProcess.h"
+#include "tests/wine/Cp1252.h"
+
+namespace qm::e2e {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kWork[] = "C:\\qm\\package";
+
+std::string Utf8FromAnsi(const std::string& ansi) {
+  std::string out;
+  for (const char c : ansi) {
+    const std::uint32_t point = winetest::AnsiToCodePoint(static_cast<unsigned char>(c));
+    if (point < 0x80) {
+      out += static_cast<char>(point);
+    } else if (point < 0x800) {
+      out += static_cast<char>(0xC0 | (point >> 6));
+      out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (point >> 12));
+      out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (point & 0x3F));
+    }
+  }
+  return out;
+}
+
+void RunHost(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
+  winetest::ChildProcess child(argv, winetest::EnvironmentWith({}), folder);
+  const auto code = child.WaitUntil(std::chrono::steady_clock::now() + 60s);
+  if (!code || *code != 0) {
+    throw std::runtime_error(argv.at(0) + " " + argv.at(1) + " failed: " + child.Output() +
+                             child.Errors());
+  }
+}
+
+void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Only for a package that qmpack rightly refuses to embed (a broken container): the resource
+// is put in by the system's own resource update, under Wine.
+void EmbedAsIs(winetest::WinePrefix& prefix, const std::string& package, std::string_view target) {
+  const std::string stub =
+      prefix.CopyIn(winetest::Win32Program("QuillmarkSetupStub.exe"), "C:\\qm\\Stub.exe");
+  const std::string embed =
+      prefix.CopyIn(winetest::Win32Program("QmEmbed.exe"), "C:\\qm\\QmEmbed.exe");
+  prefix.MakeFolder(std::string(target.substr(0, target.rfind('\\'))));
+  const winetest::RunResult result = prefix.Run(embed, {stub, package, std::string(target)}, 60s);
+  if (result.exitCode != 0) {
+    throw std::runtime_error("embedding the package failed: " + result.output + result.errors);
+  }
+}
+
+}  // namespace
+
+std::string MakeBitmap(int width, int height, unsigned char red, unsigned char green,
+                       unsigned char blue) {
+  const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+  const std::uint32_t dataSize = rowBytes * static_cast<std::uint32_t>(height);
+  std::string out = "BM";
+  PutLittleEndian(out, 54 + dataSize, 4);
+  PutLittleEndian(out, 0, 4);
+  PutLittleEndian(out, 54, 4);
+  PutLittleEndian(out, 40, 4);
+  PutLittleEndian(out, static_cast<std::uint32_t>(width), 4);
+  PutLittleEndian(out, static_cast<std::uint32_t>(height), 4);
+  PutLittleEndian(out, 1, 2);
+  PutLittleEndian(out, 24, 2);
+  PutLittleEndian(out, 0, 4);
+  PutLittleEndian(out, dataSize, 4);
+  for (int i = 0; i < 4; ++i) PutLittleEndian(out, 0, 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      // The bottom-left pixel is the transparent colour; keep it white so the fill shows.
+      const bool corner = x == 0 && y == 0;
+      out += static_cast<char>(corner ? 255 : blue);
+      out += static_cast<char>(corner ? 255 : green);
+      out += static_cast<char>(corner ? 255 : red);
+    }
+    out.append(rowBytes - static_cast<std::uint32_t>(width) * 3, '\0');
+  }
+  return out;
+}
+
+std::vector<PackageRecord> DemoLikeRecords() {
+  return {
+      {"Application", "", false},
+      {"AppName", "Velko Quillmark", true},
+      {"Version", "1.0.0", true},
+      {"Comments", "Signatures and quick replies for your mail", true},
+      {"Support", "http://www.velko.example/quillmark/support", true},
+      {"MailProg", "Microsoft\xAE Outlook Express", true},
+      {"License", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0 Licence text.\\par}",
+       false},
+      {"Icon", MakeBitmap(32, 32, 0, 94, 138), false},
+      {"OELogo", MakeBitmap(48, 48, 0, 128, 0), false},
+  };
+}
+
+void MakeSetup(winetest::WinePrefix& prefix, const std::vector<PackageRecord>& records,
+               std::string_view windowsPath) {
+  prefix.MakeFolder(kWork);
+  const std::filesystem::path work = prefix.HostPath(kWork);
+  const std::filesystem::path package = work / "Setup.000";
+  std::filesystem::remove(package);
+  {
+    std::ofstream readMe(work / "ReadMe.txt", std::ios::binary);
+    readMe << "Read me.\r\n";
+  }
+  RunHost({"cmake", "-E", "tar", "cf", "App.zip", "--format=zip", "ReadMe.txt"}, work);
+
+  const std::string qmpack = QM_QMPACK;
+  int streams = 0;
+  for (const PackageRecord& record : records) {
+    if (record.text) {
+      RunHost({qmpack, "put", package.string(), "Setup", Utf8FromAnsi(record.ident), "--text",
+               Utf8FromAnsi(record.value)},
+              work);
+      continue;
+    }
+    std::filesystem::path file = work / "App.zip";
+    if (!(record.ident == "Application" && record.value.empty())) {
+      file = work / ("stream-" + std::to_string(++streams));
+      std::ofstream out(file, std::ios::binary);
+      out << record.value;
+    }
+    RunHost({qmpack, "put", package.string(), "Setup", Utf8FromAnsi(record.ident), file.string()},
+            work);
+  }
+  const std::string folder(windowsPath.substr(0, windowsPath.rfind('\\')));
+  prefix.MakeFolder(folder);
+  const std::filesystem::path output =
+      prefix.HostPath(folder) / std::string(windowsPath.substr(windowsPath.rfind('\\') + 1));
+  RunHost({qmpack, "embed", winetest::Win32Program("QuillmarkSetupStub.exe").string(),
+           package.string(), "-o", output.string()},
+          work);
+}
+
+void MakeSetupWithPackageBytes(winetest::WinePrefix& prefix, const std::string& package,
+                               std::string_view windowsPath) {
+  const std::string path = std::string(kWork) + "\\Raw.000";
+  prefix.WriteFile(path, package);
+  EmbedAsIs(prefix, path, windowsPath);
+}
+
+}  // namespace qm::e2e

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Driver.h"
+#include "tests/wine/WinePrefix.h"
+
+namespace qm::e2e {
+
+inline constexpr char kSetupExe[] = "C:\\Setup\\QuillmarkSetup.exe";
+inline constexpr char kSetupPackage[] = "C:\\Setup\\Setup.000";
+
+// What the bottom bar and the page show; one row of the wizard's button table.
+struct PageView {
+  int page = 0;  // 0 to 4
+  bool backEnabled = false;
+  bool nextEnabled = false;
+  bool nextDefault = false;
+  bool exitEnabled = false;
+  bool exitDefault = false;
+  std::string exitText;
+};
+
+// The page titles that the header shows, page by page.
+const std::vector<std::string>& PageTitles();
+
+// The reads of one page view in a script: the header, the five pages and the three buttons.
+class PageReads {
+ public:
+  PageReads(DriverScript& script, std::string label);
+  // Checks the run's reads against the expected view, naming the label on a mismatch.
+  void Expect(const DriverRun& run, const PageView& expected) const;
+
+ private:
+  std::string label_;
+  std::size_t header_, back_, next_, exit_;
+  std::vector<std::size_t> sheets_;
+};
+
+// One scenario: a prefix of its own with the driver, a setup program at kSetupExe, and the
+// screenshots the driver takes kept under the build tree, one folder per test.
+class WizardTest : public ::testing::Test {
+ protected:
+  WizardTest();
+  void TearDown() override;
+
+  // Puts a demo setup of the native build at kSetupExe.
+  void UseDemoSetup(const std::string& fileName);
+  winetest::WineProcess StartSetup();
+  // The prefix's temporary folder as the wizard sees it, with a trailing backslash.
+  std::string TempDir() const;
+  // The driver's path for a screenshot that is kept with the test's output.
+  static std::string Shot(const std::string& name);
+
+  winetest::WinePrefix prefix;
+  Driver driver{prefix};
+};
+
+}  // namespace qm::e2e
