@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/e2e/Driver.h"
+#include "tests/e2e/PrivateDisplay.h"
 #include "tests/wine/WinePrefix.h"
 
 namespace qm::e2e {
@@ -40,8 +41,8 @@ class PageReads {
   std::vector<std::size_t> sheets_;
 };
 
-// One scenario: a prefix of its own with the driver, a setup program at kSetupExe, and the
-// screenshots the driver takes kept under the build tree, one folder per test.
+// One scenario: a prefix and a display of its own with the driver, a setup program at
+// kSetupExe, and the screenshots the driver takes kept under the build tree, one folder per test.
 class WizardTest : public ::testing::Test {
  protected:
   WizardTest();
@@ -55,6 +56,7 @@ class WizardTest : public ::testing::Test {
   // The driver's path for a screenshot that is kept with the test's output.
   static std::string Shot(const std::string& name);
 
+  PrivateDisplay display;
   winetest::WinePrefix prefix;
   Driver driver{prefix};
 };
