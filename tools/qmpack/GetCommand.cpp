@@ -1,6 +1,7 @@
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
 #include "tools/qmpack/Commands.h"
+#include "tools/qmpack/ContainerSource.h"
 
 namespace qm::qmpack {
 namespace {
@@ -35,11 +36,10 @@ int RunGet(const Arguments& args, Context& context) {
   }
   const std::string section = RecordName(args[1]);
   const std::string ident = RecordName(args[2]);
-  const std::string path = context.nativePath(args[0]);
-  RequireContainer(context, path, args[0]);
+  const ContainerSource source(context, args[0]);
   const std::string missing = args[0] + ": no record " + args[1] + "/" + args[2];
   try {
-    datafile::TDataFile data(context.files, path);
+    datafile::TDataFile data(context.files, source.Path());
     if (args.size() == 3) {
       if (!CopyRecord(data, section, ident, context.out)) throw CommandError(missing);
       return 0;
@@ -73,6 +73,6 @@ int RunGet(const Arguments& args, Context& context) {
 
 }  // namespace
 
-Command GetCommand() { return {"get", "CONTAINER SECTION IDENT [OUTFILE]", RunGet}; }
+Command GetCommand() { return {"get", "CONTAINER|SETUP_EXE SECTION IDENT [OUTFILE]", RunGet}; }
 
 }  // namespace qm::qmpack

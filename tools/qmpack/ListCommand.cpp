@@ -1,6 +1,7 @@
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
 #include "tools/qmpack/Commands.h"
+#include "tools/qmpack/ContainerSource.h"
 #include "tools/qmpack/Windows1252.h"
 
 namespace qm::qmpack {
@@ -8,11 +9,11 @@ namespace {
 
 int RunList(const Arguments& args, Context& context) {
   if (args.size() != 1) throw UsageError("list takes one container");
-  const std::string path = context.nativePath(args[0]);
-  RequireContainer(context, path, args[0]);
+  // Offsets are those inside the package, also when it is read out of a Setup.exe.
+  const ContainerSource source(context, args[0]);
   std::vector<datafile::TEntryInfo> entries;
   try {
-    datafile::TDataFile data(context.files, path);
+    datafile::TDataFile data(context.files, source.Path());
     entries = data.Entries();
   } catch (const qm::Exception& error) {
     throw CommandError(args[0] + ": " + error.what());
@@ -29,6 +30,6 @@ int RunList(const Arguments& args, Context& context) {
 
 }  // namespace
 
-Command ListCommand() { return {"list", "CONTAINER", RunList}; }
+Command ListCommand() { return {"list", "CONTAINER|SETUP_EXE", RunList}; }
 
 }  // namespace qm::qmpack

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/unit/datafile/ContainerBuilder.h"
+#include "tests/unit/pefile/TestPeBuilder.h"
 
 // The built qmpack, run as a user runs it, over a scratch folder.
 namespace qm::testing {
@@ -47,12 +48,13 @@ class QmpackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("qmpack-test-" + std::to_string(std::random_device()()));
-    fs::create_directories(folder_);
+    fs::create_directories(folder_ / "tmp");
   }
   void TearDown() override { fs::remove_all(folder_); }
 
   Outcome Qmpack(const std::vector<std::string>& args) {
-    std::string command = Quote(QM_QMPACK_PATH);
+    // A temporary folder of the test's own, to see what qmpack leaves there.
+    std::string command = "TMPDIR=" + Quote(Path("tmp")) + " " + Quote(QM_QMPACK_PATH);
     for (const auto& arg : args) command += " " + Quote(arg);
     command += " >" + Quote(Path("stdout")) + " 2>" + Quote(Path("stderr"));
     const int raw = std::system(command.c_str());
@@ -161,6 +163,69 @@ TEST_F(QmpackTest, FailuresExitWithTheirStatusAndWriteNothing) {
   for (const auto& entry : fs::directory_iterator(folder_)) {
     EXPECT_EQ(entry.path().string().find(".qmpack-part"), std::string::npos) << entry.path();
   }
+}
+
+// A Setup.exe is read through the package in its SETRES resource: the same listing, offsets
+// inside the package, the same payloads.
+TEST_F(QmpackTest, ListAndGetReadThePackageInsideASetupProgram) {
+  WriteFile(Path("Setup.ini"),
+            "[Setup]\nAppName = Velko Caf\xC3\xA9\nMailProg = Outlook\nFiles = product\n"s);
+  fs::create_directories(folder_ / "product");
+  WriteFile(Path("product/ReadMe.txt"), "read me"s);
+  WriteFile(Path("stub.exe"), pefile::test::BuildProgramWithResources(
+                                  {{3, {}, 1, {}, 1033, Bytes(40, 0x33)},
+                                   {24, {}, 1, {}, 1033, BytesOf("<assembly/>")}}));
+  const Outcome built = Qmpack({"build", Path("Setup.ini"), "--stub", Path("stub.exe"), "-o",
+                                Path("Setup.exe"), "--set", "Comments=about"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  ASSERT_EQ(Qmpack({"build", Path("Setup.ini"), "-o", Path("Setup.000"), "--set", "Comments=about"})
+                .status,
+            0);
+
+  const Outcome fromPackage = Qmpack({"list", Path("Setup.000")});
+  const Outcome fromProgram = Qmpack({"list", Path("Setup.exe")});
+  EXPECT_EQ(fromProgram.status, 0) << fromProgram.err;
+  EXPECT_EQ(fromProgram.out, fromPackage.out);
+  EXPECT_EQ(fromProgram.out.rfind("0\tSetup\t", 0), 0u) << fromProgram.out;
+  EXPECT_NE(fromProgram.out.find("\tSetup\tAppName\t11\n"), std::string::npos) << fromProgram.out;
+
+  const Outcome name = Qmpack({"get", Path("Setup.exe"), "Setup", "AppName"});
+  EXPECT_EQ(name.status, 0) << name.err;
+  EXPECT_EQ(name.out, "Velko Caf\xE9\0"s);
+  EXPECT_EQ(Qmpack({"get", Path("Setup.exe"), "Setup", "Comments", Path("comments.bin")}).status,
+            0);
+  EXPECT_EQ(ReadFile(Path("comments.bin")), "about\0"s);
+  const Outcome archive = Qmpack({"get", Path("Setup.exe"), "Setup", "Application"});
+  EXPECT_EQ(archive.out, Qmpack({"get", Path("Setup.000"), "Setup", "Application"}).out);
+  EXPECT_EQ(archive.out.rfind("PK\x03\x04", 0), 0u);
+  EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));
+}
+
+TEST_F(QmpackTest, AProgramWithoutAPackageIsAnErrorNamingIt) {
+  const Bytes program = pefile::test::BuildProgramWithResources({{3, {}, 1, {}, 1033, {1, 2}}});
+  WriteFile(Path("NoPackage.exe"), program);
+  WriteFile(Path("Cut.exe"), Bytes(program.begin(), program.begin() + 100));
+  WriteFile(Path("keep.bin"), "keep"s);
+  struct Case {
+    std::vector<std::string> args;
+    std::string inMessage;
+  };
+  const Case cases[] = {
+      {{"list", Path("NoPackage.exe")}, "SETRES"},
+      {{"get", Path("NoPackage.exe"), "Setup", "AppName"}, "SETRES"},
+      {{"get", Path("NoPackage.exe"), "Setup", "AppName", Path("keep.bin")}, "SETRES"},
+      {{"list", Path("Cut.exe")}, Path("Cut.exe")},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Qmpack(c.args);
+    EXPECT_EQ(run.status, 1) << c.args[1] << ": " << run.err;
+    const std::string line = run.err.substr(0, run.err.find('\n'));
+    EXPECT_NE(line.find(c.inMessage), std::string::npos) << line;
+    EXPECT_NE(line.find(c.args[1]), std::string::npos) << line;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+  EXPECT_EQ(ReadFile(Path("keep.bin")), "keep");
+  EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));
 }
 
 TEST_F(QmpackTest, HelpListsEveryCommandAndSucceeds) {
