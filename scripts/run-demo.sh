@@ -18,6 +18,7 @@ for arg in "$@"; do
 done
 
 qm_install_missing || { qm_log "cannot install the packages"; exit 1; }
+qm_ensure_locale || { qm_log "cannot generate the en_US.UTF-8 locale"; exit 1; }
 qm_build || { qm_log "the build failed"; exit 1; }
 
 setup="$QM_BUILD/native/bin/QuillmarkSetup.exe"

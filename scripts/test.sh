@@ -6,6 +6,7 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 qm_install_missing || { qm_log "cannot install the packages"; exit 1; }
+qm_ensure_locale || { qm_log "cannot generate the en_US.UTF-8 locale"; exit 1; }
 build_failed=0
 qm_build || build_failed=1
 

@@ -9,7 +9,7 @@ QM_PACKAGES=(
   cmake make g++ git libgtest-dev zlib1g-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386 wine64 xvfb xauth x11-utils fonts-liberation fonts-wine
-  zip unzip libarchive-tools imagemagick clang-format
+  zip unzip libarchive-tools imagemagick clang-format locales
 )
 
 qm_log() { echo "== $*" >&2; }
@@ -37,6 +37,21 @@ qm_install_missing() {
   "${sudo[@]}" apt-get update -q </dev/null || return 1
   "${sudo[@]}" apt-get install -y -q -o Dpkg::Options::=--force-confdef \
     -o Dpkg::Options::=--force-confold "${missing[@]}" </dev/null || return 1
+}
+
+# Wine takes its code pages from the Unix locale: without en_US.UTF-8 generated it falls back to
+# "C", whose ASCII file names cannot hold an accented letter of a Windows-1252 name.
+qm_ensure_locale() {
+  locale -a 2>/dev/null | grep -qix 'en_US.utf-\?8' && return 0
+  local sudo=()
+  ((EUID == 0)) || sudo=(sudo -n)
+  qm_log "generating the en_US.UTF-8 locale"
+  if grep -q '^# *en_US.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    "${sudo[@]}" sed -i 's/^# *en_US.UTF-8 UTF-8/en_US.UTF-8 UTF-8/' /etc/locale.gen || return 1
+  else
+    echo 'en_US.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null || return 1
+  fi
+  "${sudo[@]}" locale-gen </dev/null >/dev/null || return 1
 }
 
 # Configures and builds the native build, which builds the Win32 build as one of its steps.
@@ -85,6 +100,7 @@ qm_stop_xvfb() {
 }
 
 qm_wine_env() {
-  export WINEARCH=win32 WINEDEBUG=-all LANG=en_US.UTF-8
+  export WINEARCH=win32 WINEDEBUG=-all LANG=$(bash "$QM_ROOT/tests/wine/WineLang.sh")
+  export LC_ALL=$LANG
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }

@@ -18,7 +18,8 @@ fi
 
 work="$template.new"
 rm -rf "$work"
-export WINEPREFIX=$work WINEARCH=win32 WINEDEBUG=-all LANG=en_US.UTF-8
+export WINEPREFIX=$work WINEARCH=win32 WINEDEBUG=-all LANG=$(bash "$(dirname "$0")/WineLang.sh")
+export LC_ALL=$LANG
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 1; }
 

@@ -20,7 +20,8 @@ command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 1; }
 mkdir -p "$prefixes"
 name=$(basename "$exe" .exe)
 prefix=$(mktemp -d "$prefixes/$name-XXXXXX")
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all LANG=en_US.UTF-8
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all LANG=$(bash "$(dirname "$0")/WineLang.sh")
+export LC_ALL=$LANG
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 cleanup() {

@@ -1,5 +1,6 @@
 #include "tests/wine/WinePrefix.h"
 
+#include <locale.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 
 #include "tests/wine/ChildProcess.h"
+#include "tests/wine/Cp1252.h"
 #include "tests/wine/RegFile.h"
 
 namespace fs = std::filesystem;
@@ -27,10 +29,20 @@ std::string EnvOr(const char* name, const char* fallback) {
 fs::path TemplateDir() { return EnvOr("QM_WINE_TEMPLATE", QM_WINE_TEMPLATE_DIR); }
 fs::path PrefixesDir() { return EnvOr("QM_WINE_PREFIXES", QM_WINE_PREFIXES_DIR); }
 
+// en_US.UTF-8 gives the ANSI code page 1252 and UTF-8 host file names; where it is not
+// generated, C.UTF-8 keeps both (plain "C" would leave accented file names unmappable).
+std::string WineLocale() {
+  const locale_t probe = newlocale(LC_ALL_MASK, "en_US.UTF-8", static_cast<locale_t>(0));
+  if (probe == static_cast<locale_t>(0)) return "C.UTF-8";
+  freelocale(probe);
+  return "en_US.UTF-8";
+}
+
 std::vector<std::string> WineEnvironment(const fs::path& prefix) {
+  const std::string locale = WineLocale();
   return EnvironmentWith({"WINEPREFIX=" + prefix.string(), "WINEARCH=win32", "WINEDEBUG=-all",
                           "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d",
-                          "LANG=en_US.UTF-8", "LC_ALL=en_US.UTF-8"});
+                          "LANG=" + locale, "LC_ALL=" + locale});
 }
 
 // Runs a Wine tool (wineserver) to its end; its failures are the caller's to judge.
@@ -94,6 +106,25 @@ void CopyTemplate(const fs::path& from, const fs::path& to) {
       fs::copy_file(it->path(), target);
     }
   }
+}
+
+// Wine names host files in UTF-8 (its locale is a UTF-8 one); the harness takes ANSI paths.
+std::string HostName(std::string_view ansi) {
+  std::string utf8;
+  for (const char c : ansi) {
+    const std::uint32_t cp = AnsiToCodePoint(static_cast<unsigned char>(c));
+    if (cp < 0x80) {
+      utf8 += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (cp >> 6));
+      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xE0 | (cp >> 12));
+      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return utf8;
 }
 
 std::string SafeLabel(std::string_view label) {
@@ -287,6 +318,7 @@ fs::path WinePrefix::HostPath(std::string_view windowsPath) const {
   std::string part;
   while (std::getline(parts, part, '\\')) {
     if (part.empty() || part == ".") continue;
+    part = HostName(part);
     fs::path next = host / part;
     if (!fs::exists(fs::symlink_status(next)) && fs::is_directory(host)) {
       for (const auto& entry : fs::directory_iterator(host)) {

@@ -38,6 +38,7 @@ TEST_F(WinePrefixTest, ProgramSeesSeededRegistryAndFiles) {
   prefix.SetExpandString("HKCU\\Software\\Qm Test\\Sub", "Path", "%WINDIR%\\x");
   prefix.SetDword("HKCU\\Software\\Qm Test", "Count", 42);
   prefix.WriteFile("C:\\Seeded\\File.txt", "content");
+  prefix.WriteFile("C:\\Seeded\\Caf\xE9 \x80.txt", "accented");
 
   const RunResult result = prefix.Run(kProbe, {"get",
                                                "HKLM\\Software\\Qm Test",
@@ -55,6 +56,8 @@ TEST_F(WinePrefixTest, ProgramSeesSeededRegistryAndFiles) {
                                                "C:\\seeded\\file.txt",
                                                "exists",
                                                "C:\\Seeded\\Other.txt",
+                                               "exists",
+                                               "C:\\Seeded\\Caf\\xE9 \\x80.txt",
                                                "acp",
                                                "drive",
                                                "Z:\\",
@@ -62,10 +65,10 @@ TEST_F(WinePrefixTest, ProgramSeesSeededRegistryAndFiles) {
                                                "C:\\"});
 
   ASSERT_EQ(result.exitCode, 0) << result.errors;
-  EXPECT_EQ(
-      Lines(result.output),
-      (std::vector<std::string>{"1:Microsoft\\xAEB \\x80 \"q\" C:\\x", "1:Qm Mail", "2:%WINDIR%\\x",
-                                "missing", "yes", "no", "1252", "1" /* no Z: drive */, "3"}));
+  EXPECT_EQ(Lines(result.output),
+            (std::vector<std::string>{"1:Microsoft\\xAEB \\x80 \"q\" C:\\x", "1:Qm Mail",
+                                      "2:%WINDIR%\\x", "missing", "yes", "no", "yes", "1252",
+                                      "1" /* no Z: drive */, "3"}));
 }
 
 TEST_F(WinePrefixTest, ReadsBackWhatTheProgramWrote) {

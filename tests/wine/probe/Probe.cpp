@@ -2,7 +2,7 @@
 // tests run it. Commands run left to right, one output line per query:
 //   version              major.minor of GetVersionExA
 //   acp                  the ANSI code page
-//   exists PATH          yes or no
+//   exists PATH          yes or no (\xNN in PATH is a byte)
 //   drive ROOT           GetDriveTypeA of ROOT ("Z:\\")
 //   get KEY NAME         a string value (bytes outside printable ASCII as \xNN), or "missing"
 //   set-sz KEY NAME TEXT / set-dword KEY NAME NUMBER   (\xNN in TEXT is a byte)
@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
     } else if (command == "acp") {
       std::printf("%u\n", GetACP());
     } else if (command == "exists" && left >= 1) {
-      std::puts(GetFileAttributesA(args[++i].c_str()) != INVALID_FILE_ATTRIBUTES ? "yes" : "no");
+      const std::string path = Unescaped(args[++i]);
+      std::puts(GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES ? "yes" : "no");
     } else if (command == "drive" && left >= 1) {
       std::printf("%u\n", GetDriveTypeA(args[++i].c_str()));
     } else if (command == "get" && left >= 2) {
