@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 
 #include "tools/qmpack/Commands.h"
@@ -7,9 +6,6 @@
 
 namespace qm::qmpack {
 namespace {
-
-// The running program, beside which the default stub ships.
-std::filesystem::path RunningProgram() { return "/proc/self/exe"; }
 
 int RunBuildCommand(const Arguments& args, Context& context) {
   BuildArguments parsed;
@@ -19,7 +15,7 @@ int RunBuildCommand(const Arguments& args, Context& context) {
     throw UsageError(error.what());
   }
   std::ostringstream warnings;
-  RunBuild(parsed, RunningProgram(), context.files, warnings);
+  RunBuild(parsed, context.program, context.files, warnings);
   std::fputs(warnings.str().c_str(), stderr);
   return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,12 +23,14 @@ class CommandError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What a subcommand works with: the platform's files, standard output as a stream, and the
-// conversion of a UTF-8 path argument to the platform's own form.
+// What a subcommand works with: the platform's files, standard output as a stream, the
+// conversion of a UTF-8 path argument to the platform's own form, and the running qmpack's own
+// file (the default stub ships beside it).
 struct Context {
   platform::FileSystem& files;
   platform::Stream& out;
   std::string (*nativePath)(const std::string& utf8);
+  std::filesystem::path program;
 };
 
 using Arguments = std::vector<std::string>;  // after the subcommand's name, UTF-8

@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <system_error>
+
 #include "platform/host/HostFileSystem.h"
 #include "tools/qmpack/StandardOutput.h"
 #include "tools/qmpack/main.h"
@@ -7,11 +10,19 @@ namespace {
 // POSIX paths are bytes; the UTF-8 argument is the path.
 std::string SamePath(const std::string& utf8) { return utf8; }
 
+// The kernel's link names the running file whatever the command line called it.
+std::filesystem::path RunningProgramFile(const char* argv0) {
+  std::error_code error;
+  std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) file = argv0;
+  return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qm::platform::host::HostFileSystem files;
   qm::qmpack::StandardOutput out;
-  qm::qmpack::Context context{files, out, SamePath};
+  qm::qmpack::Context context{files, out, SamePath, RunningProgramFile(argv[0])};
   return qm::qmpack::Main(std::vector<std::string>(argv + 1, argv + argc), context);
 }

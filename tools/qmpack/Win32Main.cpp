@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/win32/RunningProgram.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "tools/qmpack/StandardOutput.h"
 #include "tools/qmpack/Windows1252.h"
@@ -48,6 +49,6 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(Utf16ToUtf8(argv[i]));
   qm::platform::win32::Win32FileSystem files;
   qm::qmpack::StandardOutput out;
-  qm::qmpack::Context context{files, out, AnsiPath};
+  qm::qmpack::Context context{files, out, AnsiPath, qm::platform::win32::RunningProgramFile()};
   return qm::qmpack::Main(args, context);
 }

@@ -52,9 +52,11 @@ class QmpackTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  Outcome Qmpack(const std::vector<std::string>& args) {
+  Outcome Qmpack(const std::vector<std::string>& args, const std::string& program = QM_QMPACK_PATH,
+                 const std::string& workingFolder = ".") {
     // A temporary folder of the test's own, to see what qmpack leaves there.
-    std::string command = "TMPDIR=" + Quote(Path("tmp")) + " " + Quote(QM_QMPACK_PATH);
+    std::string command =
+        "cd " + Quote(workingFolder) + " && TMPDIR=" + Quote(Path("tmp")) + " " + Quote(program);
     for (const auto& arg : args) command += " " + Quote(arg);
     command += " >" + Quote(Path("stdout")) + " 2>" + Quote(Path("stderr"));
     const int raw = std::system(command.c_str());
@@ -226,6 +228,34 @@ TEST_F(QmpackTest, AProgramWithoutAPackageIsAnErrorNamingIt) {
   }
   EXPECT_EQ(ReadFile(Path("keep.bin")), "keep");
   EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));
+}
+
+// Without a STUB, build takes the one beside the qmpack that runs, wherever that was started.
+TEST_F(QmpackTest, BuildTakesTheStubBesideTheRunningQmpack) {
+  WriteFile(Path("Setup.ini"), "[Setup]\nAppName = Q\nMailProg = Outlook\nFiles = product\n"s);
+  fs::create_directories(folder_ / "product");
+  WriteFile(Path("product/ReadMe.txt"), "read me"s);
+  fs::create_directories(folder_ / "tools");
+  fs::copy_file(QM_QMPACK_PATH, Path("tools/qmpack"));
+  const std::string stubMark(17, '\x5A');
+  WriteFile(Path("tools/QuillmarkSetupStub.exe"),
+            pefile::test::BuildProgramWithResources({{3, {}, 1, {}, 1033, BytesOf(stubMark)}}));
+
+  // Started through a relative path from another folder: the program's own folder counts.
+  const Outcome built = Qmpack({"build", Path("Setup.ini"), "--stub", "-o", Path("Setup.exe")},
+                               "../tools/qmpack", Path("product"));
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_NE(ReadFile(Path("Setup.exe")).find(stubMark), std::string::npos);
+  EXPECT_EQ(Qmpack({"get", Path("Setup.exe"), "Setup", "AppName"}).out, "Q\0"s);
+
+  // The tool installed without its stub names the file it looked for.
+  fs::remove(Path("tools/QuillmarkSetupStub.exe"));
+  const Outcome missing = Qmpack({"build", Path("Setup.ini"), "--stub", "-o", Path("Again.exe")},
+                                 "../tools/qmpack", Path("product"));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find(Path("tools/QuillmarkSetupStub.exe")), std::string::npos)
+      << missing.err;
+  EXPECT_FALSE(fs::exists(Path("Again.exe")));
 }
 
 TEST_F(QmpackTest, HelpListsEveryCommandAndSucceeds) {
