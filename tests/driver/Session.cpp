@@ -124,6 +124,7 @@ const char* UsageText() {
          "  answer-box yes|no|ok               press a message box's button\n"
          "  wait-no-box [TIMEOUT_MS]           wait until no message box is shown\n"
          "  count-windows CLASS                visible top-level windows of the class\n"
+         "  wait-process EXE [TIMEOUT_MS]      wait until a process of that file name runs\n"
          "  browse FOLDER | cancel-browse      answer the folder browser\n"
          "  screenshot FILE [screen]           the window (or the screen) as .png or .bmp\n"
          "  wait-gone [TIMEOUT_MS]             wait until the window has gone\n"
@@ -197,6 +198,7 @@ void Session::Run(const std::vector<std::string>& words, std::string& out) {
   if (command == "answer-box") return AnswerBox(args);
   if (command == "wait-no-box") return WaitNoBox(args);
   if (command == "count-windows") return CountWindows(args, out);
+  if (command == "wait-process") return WaitProcess(args);
   if (command == "browse") return Browse(args);
   if (command == "cancel-browse") return CancelBrowse(args);
   if (command == "screenshot") return Screenshot(args, out);
@@ -384,6 +386,14 @@ void Session::WaitNoBox(const std::vector<std::string>& args) {
 void Session::CountWindows(const std::vector<std::string>& args, std::string& out) {
   ExpectCount(args, 1, 1, "count-windows");
   Line(out, "count", std::to_string(TopLevelWindows(args[0], pid_).size()));
+}
+
+void Session::WaitProcess(const std::vector<std::string>& args) {
+  ExpectCount(args, 1, 2, "wait-process");
+  const unsigned timeout = TimeoutArg(args, 1);
+  if (!WaitFor(timeout, [&] { return ProcessRuns(args[0]); })) {
+    throw Exception("no process " + args[0] + " within " + std::to_string(timeout) + " ms");
+  }
 }
 
 void Session::AnswerBox(const std::vector<std::string>& args) {

@@ -43,6 +43,7 @@ class Session {
   void AnswerBox(const std::vector<std::string>& args);
   void WaitNoBox(const std::vector<std::string>& args);
   void CountWindows(const std::vector<std::string>& args, std::string& out);
+  void WaitProcess(const std::vector<std::string>& args);
   void Browse(const std::vector<std::string>& args);
   void CancelBrowse(const std::vector<std::string>& args);
   void Screenshot(const std::vector<std::string>& args, std::string& out);

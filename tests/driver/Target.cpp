@@ -1,5 +1,10 @@
 #include "tests/driver/Target.h"
 
+#include <tlhelp32.h>
+
+#include <memory>
+#include <type_traits>
+
 #include "platform/Exception.h"
 #include "toolkit/win32/ControlNames.h"
 
@@ -88,6 +93,29 @@ std::vector<HWND> TopLevelWindows(const std::string& className, DWORD pid) {
   TopLevelQuery query{className, pid, {}};
   EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&query));
   return query.found;
+}
+
+bool ProcessRuns(const std::string& exeName) {
+  struct SnapshotCloser {
+    void operator()(HANDLE snapshot) const { CloseHandle(snapshot); }
+  };
+  std::unique_ptr<std::remove_pointer_t<HANDLE>, SnapshotCloser> snapshot(
+      CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (snapshot.get() == INVALID_HANDLE_VALUE) {
+    snapshot.release();
+    throw Exception("cannot list the processes");
+  }
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32First(snapshot.get(), &entry); more;
+       more = Process32Next(snapshot.get(), &entry)) {
+    // Some systems give the full path here, others the bare name.
+    std::string name = entry.szExeFile;
+    const std::size_t slash = name.find_last_of('\\');
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    if (lstrcmpiA(name.c_str(), exeName.c_str()) == 0) return true;
+  }
+  return false;
 }
 
 bool WaitFor(unsigned timeoutMs, const std::function<bool()>& found) {

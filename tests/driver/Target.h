@@ -36,6 +36,9 @@ DWORD ProcessOf(HWND window);
 // this process and, when pid is not 0, belong to process pid.
 std::vector<HWND> TopLevelWindows(const std::string& className, DWORD pid);
 
+// True when a process whose file name (no folder) is exeName, in any case, runs.
+bool ProcessRuns(const std::string& exeName);
+
 // Polls until found() returns true or the timeout ends; false on timeout.
 bool WaitFor(unsigned timeoutMs, const std::function<bool()>& found);
 

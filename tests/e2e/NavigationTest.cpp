@@ -231,6 +231,10 @@ TEST_F(NavigationTest, CloseCommandAsksNothing) {
 }
 
 TEST_F(NavigationTest, EnterOnTheLastPagePressesFinish) {
+  // Finish starts the installed program, ShortAppName + ".Exe" in the destination; a stand-in
+  // program put there first shows the start whatever the installation writes.
+  prefix.CopyIn(winetest::Win32Program("QmDriverFixture.exe"),
+                "C:\\Program Files\\Velko\\Quillmark\\Quillmark.Exe");
   DriverScript script;
   script.Add({"wait-window"});
   script.Add({"press", "NextPB"});
@@ -240,6 +244,7 @@ TEST_F(NavigationTest, EnterOnTheLastPagePressesFinish) {
   script.Add({"wait", "ExitPB", "default", "1"});
   script.Add({"key", "window", "enter"});
   script.Add({"wait-gone", "10000"});
+  script.Add({"wait-process", "Quillmark.Exe"});
   const DriverRun run = driver.Run(script);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   ExpectExited();
