@@ -86,9 +86,13 @@ TEST_F(DriverTest, ReadsAndAnswersMessageBoxes) {
   winetest::WineProcess program = StartFixture();
   DriverScript script;
   script.Add({"wait-window"});
+  script.Add({"wait-process", "fixture.exe"});
+  const auto before = script.Add({"count-windows", "#32770"});
   script.Add({"press", "ExitPB"});
   const auto box = script.Add({"wait-box"});
+  const auto during = script.Add({"count-windows", "#32770"});
   script.Add({"answer-box", "no"});
+  script.Add({"wait-no-box", "1000"});
   const auto afterNo = script.Add({"read", "Log"});
   script.Add({"press", "ExitPB"});
   script.Add({"answer-box", "yes"});
@@ -96,6 +100,8 @@ TEST_F(DriverTest, ReadsAndAnswersMessageBoxes) {
   const DriverRun run = driver.Run(script);
 
   ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.steps[before]["count"], "0");
+  EXPECT_EQ(run.steps[during]["count"], "1");
   EXPECT_EQ(run.steps[box]["title"], "Confirm");
   EXPECT_EQ(run.steps[box]["text"], "Are You Sure You Want To Exit Setup ?");
   EXPECT_EQ(run.steps[box]["buttons"], "Yes,No");
@@ -177,6 +183,7 @@ TEST_F(DriverTest, FailuresAreReportedWithTheirReason) {
   const std::vector<Case> cases = {
       {{"wait-window", "TMainForm", "300"}, 1, "no window of class TMainForm within 300 ms"},
       {{"wait-box", "300"}, 1, "no message box within 300 ms"},
+      {{"wait-process", "Nothing.exe", "300"}, 1, "no process Nothing.exe within 300 ms"},
       {{"frobnicate"}, 2, "unknown command: frobnicate"},
       {{"read"}, 2, "wrong number of words for read"},
       {{"key", "window", "space"}, 2, "unknown key: space"},
