@@ -31,7 +31,7 @@ function(qm_add_unit_test name)
       qm_add_wine_test(${name})
     endif()
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   endif()
 endfunction()
 

@@ -46,7 +46,7 @@ else()
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE qm_wine_harness ${T_LIBS} GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       PROPERTIES FIXTURES_REQUIRED wine_template TIMEOUT ${T_TIMEOUT} LABELS wine)
   endfunction()
 endif()
