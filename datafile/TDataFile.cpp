@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "datafile/CaseFolding.h"
 #include "datafile/EntryHeader.h"
 #include "datafile/RecordNames.h"
 #include "datafile/Scramble.h"
 #include "platform/Exception.h"
+#include "platform/Windows1252.h"
 
 namespace qm::datafile {
 namespace {
@@ -43,8 +43,8 @@ std::int32_t WriteFully(platform::Stream& stream, const std::uint8_t* buffer, st
 }
 
 bool Matches(const TEntryHeader& header, const std::string& section, const std::string& ident) {
-  if (!SameName(StoredName(header.section), section)) return false;
-  return ident == kWildcardIdent || SameName(StoredName(header.ident), ident);
+  if (!platform::SameText(StoredName(header.section), section)) return false;
+  return ident == kWildcardIdent || platform::SameText(StoredName(header.ident), ident);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "pefile/PeImage.h"
 #include "platform/Exception.h"
+#include "platform/RegistryData.h"
+#include "platform/Windows1252.h"
 
 namespace qm::wizard {
 namespace {
@@ -15,22 +17,6 @@ constexpr const char* kClientsKey = "SOFTWARE\\Clients\\Mail";
 // No client library is anywhere near this; a bigger file is not read to be judged.
 constexpr std::int64_t kLargestClientLibrary = 64 * 1024 * 1024;
 
-// Key names compare as Windows compares them: ASCII and the Western European letters.
-unsigned char FoldCase(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-  if (c == 0x9A || c == 0x9C || c == 0x9E) return static_cast<unsigned char>(c - 16);
-  if (c == 0xFF) return 0x9F;
-  return c;
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return FoldCase(static_cast<unsigned char>(x)) ==
-                  FoldCase(static_cast<unsigned char>(y));
-         });
-}
-
 void RaiseRegistryError(long code, const std::string& what) {
   throw ERegistryException(FormatText("Cannot read %s (error %s)", {what, std::to_string(code)}));
 }
@@ -41,11 +27,10 @@ std::string ReadText(RegistryApi& registry, const platform::RegKey& key, const s
   const long result = registry.QueryValue(key, name, value);
   if (result == platform::kErrorFileNotFound) return {};
   if (result != platform::kErrorSuccess) RaiseRegistryError(result, "'" + name + "'");
-  if (value.type != platform::kRegSz && value.type != platform::kRegExpandSz) {
+  if (!platform::IsRegStringType(value.type)) {
     throw ERegistryException(FormatText("Invalid data type for '%s'", {name}));
   }
-  std::string text(value.data.begin(), value.data.end());
-  return text.substr(0, text.find('\0'));
+  return platform::DecodeRegString(value.data);
 }
 
 bool IsValidClientLibrary(platform::FileSystem& files, const std::string& path) {
@@ -112,7 +97,8 @@ TMailClients::TMailClients(platform::RegistryApi& registry, platform::FileSystem
   const std::string defaultClient = ReadText(registry, *mailKey, "");
   if (defaultClient.empty()) return;
   for (std::size_t i = 0; i < clients_.size(); ++i) {
-    if (SameText(clients_[i].keyName, defaultClient)) {
+    // Key names compare as the registry compares them.
+    if (platform::SameText(clients_[i].keyName, defaultClient)) {
       defaultIndex_ = static_cast<int>(i);
       break;
     }

@@ -3,15 +3,11 @@
 #include <cstdio>
 
 #include "pefile/ByteOrder.h"
+#include "platform/Windows1252.h"
 
 namespace qm::pefile {
 
 namespace {
-
-constexpr char16_t kHigh1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr std::uint16_t kTypeBinary = 0;
 constexpr std::uint16_t kTypeText = 1;
@@ -58,8 +54,9 @@ std::u16string Hex4(std::uint16_t value) {
 std::u16string Cp1252ToUtf16(const std::string& text) {
   std::u16string result;
   for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    result += (c >= 0x80 && c < 0xA0) ? kHigh1252[c - 0x80] : static_cast<char16_t>(c);
+    // Every Windows-1252 code point lies in the Basic Multilingual Plane.
+    result +=
+        static_cast<char16_t>(platform::Windows1252ToCodePoint(static_cast<std::uint8_t>(ch)));
   }
   return result;
 }

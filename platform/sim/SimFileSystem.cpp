@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/Exception.h"
+#include "platform/Windows1252.h"
 
 namespace qm::platform::sim {
 
@@ -48,20 +49,7 @@ const char kBadName[] = "The filename, directory name, or volume label syntax is
 const char kDiskFull[] = "There is not enough space on the disk";
 
 // File names fold as the Windows-1252 upper case: ASCII and the accented letters.
-char FoldChar(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if (u >= 'a' && u <= 'z') return static_cast<char>(u - 0x20);
-  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<char>(u - 0x20);
-  if (u == 0x9A || u == 0x9C || u == 0x9E) return static_cast<char>(u - 0x10);
-  if (u == 0xFF) return static_cast<char>(0x9F);
-  return c;
-}
-
-std::string Fold(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) c = FoldChar(c);
-  return folded;
-}
+char FoldChar(char c) { return static_cast<char>(FoldCase(static_cast<std::uint8_t>(c))); }
 
 bool HasBadCharacter(std::string_view part) {
   for (const char c : part) {
@@ -297,7 +285,7 @@ SimFileSystem::Node* SimFileSystem::Parent(const Location& location) const {
   if (drive == drives_.end()) return nullptr;
   Node* node = &drive->second->root;
   for (std::size_t i = 0; i + 1 < location.parts.size(); ++i) {
-    const auto child = node->children.find(Fold(location.parts[i]));
+    const auto child = node->children.find(FoldText(location.parts[i]));
     if (child == node->children.end() || !child->second->folder) return nullptr;
     node = child->second.get();
   }
@@ -313,7 +301,7 @@ SimFileSystem::Node* SimFileSystem::Find(const std::string& path) const {
   }
   Node* parent = Parent(*location);
   if (parent == nullptr) return nullptr;
-  const auto child = parent->children.find(Fold(location->parts.back()));
+  const auto child = parent->children.find(FoldText(location->parts.back()));
   return child == parent->children.end() ? nullptr : child->second.get();
 }
 
@@ -326,7 +314,7 @@ std::unique_ptr<Stream> SimFileSystem::OpenFile(const std::string& path, FileOpe
   }
   Node* parent = Parent(*location);
   if (parent == nullptr) RaiseOpen(path, mode, kPathNotFound);
-  const std::string key = Fold(location->parts.back());
+  const std::string key = FoldText(location->parts.back());
   auto it = parent->children.find(key);
   if (it == parent->children.end()) {
     if (!access.create) RaiseOpen(path, mode, kFileNotFound);
@@ -370,7 +358,7 @@ bool SimFileSystem::CreateDirectories(const std::string& path) {
   Node* node = &drive->second->root;
   for (const auto& part : location->parts) {
     if (HasBadCharacter(part)) return false;
-    auto& child = node->children[Fold(part)];
+    auto& child = node->children[FoldText(part)];
     if (!child) {
       child = std::make_unique<Node>();
       child->name = part;
@@ -388,7 +376,7 @@ bool SimFileSystem::DeleteFile(const std::string& path) {
   if (!location || location->parts.empty()) return false;
   Node* parent = Parent(*location);
   if (parent == nullptr) return false;
-  const auto it = parent->children.find(Fold(location->parts.back()));
+  const auto it = parent->children.find(FoldText(location->parts.back()));
   if (it == parent->children.end()) return false;
   const Node& node = *it->second;
   if (node.folder || AnyOpen(node) || (node.attributes & kAttrReadOnly) != 0) return false;
@@ -408,9 +396,9 @@ bool SimFileSystem::RenameFile(const std::string& from, const std::string& to) {
   Node* sourceParent = Parent(*source);
   Node* targetParent = Parent(*target);
   if (sourceParent == nullptr || targetParent == nullptr) return false;
-  const auto it = sourceParent->children.find(Fold(source->parts.back()));
+  const auto it = sourceParent->children.find(FoldText(source->parts.back()));
   if (it == sourceParent->children.end() || AnyOpen(*it->second)) return false;
-  const std::string targetKey = Fold(target->parts.back());
+  const std::string targetKey = FoldText(target->parts.back());
   const bool sameEntry = sourceParent == targetParent && it->first == targetKey;
   if (!sameEntry && targetParent->children.count(targetKey) != 0) return false;
   Node* moving = it->second.get();
@@ -419,7 +407,7 @@ bool SimFileSystem::RenameFile(const std::string& from, const std::string& to) {
   if (moving->folder) {
     Node* node = &drives_.at(target->drive)->root;
     for (std::size_t i = 0; i + 1 < target->parts.size(); ++i) {
-      node = node->children.at(Fold(target->parts[i])).get();
+      node = node->children.at(FoldText(target->parts[i])).get();
       if (node == moving) return false;
     }
   }
@@ -483,7 +471,7 @@ void SimFileSystem::SeedFile(const std::string& path, std::vector<std::uint8_t> 
   for (std::size_t i = 0; i + 1 < location->parts.size(); ++i) folder += "\\" + location->parts[i];
   if (!CreateDirectories(folder + "\\")) throw std::logic_error("cannot seed " + path);
   Node* parent = Parent(*location);
-  auto& node = parent->children[Fold(location->parts.back())];
+  auto& node = parent->children[FoldText(location->parts.back())];
   if (node && node->folder) throw std::logic_error("a folder is in the way of " + path);
   if (!node) {
     node = std::make_unique<Node>();

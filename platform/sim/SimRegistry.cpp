@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/RegistryData.h"
+#include "platform/Windows1252.h"
 
 namespace qm::platform::sim {
 
@@ -24,32 +25,10 @@ constexpr long kErrorInvalidHandle = 6;
 constexpr std::size_t kMaxAnsiPath = 260;
 constexpr std::size_t kMaxValueName = 16383;
 
-// Windows-1252 bytes 0x80 to 0x9F as Unicode code points.
-constexpr std::uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// The registry compares names as NT does: Unicode code points after upper-casing.
-std::uint32_t CollationUnit(unsigned char c) {
-  std::uint32_t u = c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c;
-  if (u >= 'a' && u <= 'z') return u - 0x20;
-  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return u - 0x20;
-  switch (u) {
-    case 0xFF:
-      return 0x178;
-    case 0x161:
-      return 0x160;
-    case 0x153:
-      return 0x152;
-    case 0x17E:
-      return 0x17D;
-    case 0x192:
-      return 0x191;
-    default:
-      return u;
-  }
-}
+// The registry compares names as NT does: Unicode code points after upper-casing. Only f-hook
+// (0x83) has a capital outside the code page, and no other byte folds near it, so its own code
+// point orders it the same.
+std::uint32_t CollationUnit(unsigned char c) { return Windows1252ToCodePoint(FoldCase(c)); }
 
 int CompareNames(const std::string& a, const std::string& b) {
   std::size_t n = std::min(a.size(), b.size());

@@ -1,7 +1,9 @@
 #include "tools/qmpack/Commands.h"
 
+#include <utility>
+
 #include "datafile/TDataFile.h"
-#include "tools/qmpack/Windows1252.h"
+#include "platform/Windows1252.h"
 
 namespace qm::qmpack {
 
@@ -12,8 +14,14 @@ const std::vector<Command>& AllCommands() {
   return commands;
 }
 
+std::string Windows1252Argument(const std::string& utf8) {
+  auto conversion = platform::ConvertUtf8ToWindows1252(utf8, platform::Windows1252Range::AllBytes);
+  if (!conversion.text) throw UsageError(conversion.problem);
+  return std::move(*conversion.text);
+}
+
 std::string RecordName(const std::string& utf8) {
-  std::string name = Utf8ToWindows1252(utf8);
+  std::string name = Windows1252Argument(utf8);
   if (name.size() > static_cast<std::size_t>(datafile::kNameSize)) {
     throw UsageError("the record name \"" + utf8 + "\" is longer than 36 characters");
   }

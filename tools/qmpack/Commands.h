@@ -52,6 +52,9 @@ Command BuildCommand();
 Command EmbedCommand();
 
 // Helpers the container subcommands share.
+// A text argument in Windows-1252; raises UsageError naming what does not convert. Every byte
+// can be given, the undefined ones as the C1 controls list shows for them.
+std::string Windows1252Argument(const std::string& utf8);
 // A record name from the command line, in Windows-1252; refuses one no header can hold.
 std::string RecordName(const std::string& utf8);
 // Raises CommandError unless the container exists (only put creates one).

@@ -1,8 +1,8 @@
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
+#include "platform/Windows1252.h"
 #include "tools/qmpack/Commands.h"
 #include "tools/qmpack/ContainerSource.h"
-#include "tools/qmpack/Windows1252.h"
 
 namespace qm::qmpack {
 namespace {
@@ -21,8 +21,9 @@ int RunList(const Arguments& args, Context& context) {
   // Listed only once the whole container has been read, so a bad one prints nothing.
   std::string text;
   for (const auto& entry : entries) {
-    text += std::to_string(entry.offset) + "\t" + Windows1252ToUtf8(entry.section) + "\t" +
-            Windows1252ToUtf8(entry.ident) + "\t" + std::to_string(entry.size) + "\n";
+    text += std::to_string(entry.offset) + "\t" + platform::Windows1252ToUtf8(entry.section) +
+            "\t" + platform::Windows1252ToUtf8(entry.ident) + "\t" + std::to_string(entry.size) +
+            "\n";
   }
   WriteText(context.out, text);
   return 0;

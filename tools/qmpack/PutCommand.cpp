@@ -1,7 +1,6 @@
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
 #include "tools/qmpack/Commands.h"
-#include "tools/qmpack/Windows1252.h"
 
 namespace qm::qmpack {
 namespace {
@@ -13,7 +12,7 @@ int RunPut(const Arguments& args, Context& context) {
   }
   const std::string section = RecordName(args[1]);
   const std::string ident = RecordName(args[2]);
-  const std::string value = text ? Utf8ToWindows1252(args[4]) : std::string();
+  const std::string value = text ? Windows1252Argument(args[4]) : std::string();
   const std::string path = context.nativePath(args[0]);
 
   // The source opens before the container, so a missing file creates no container.

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
+#include "platform/Windows1252.h"
 #include "platform/win32/RunningProgram.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "tools/qmpack/StandardOutput.h"
-#include "tools/qmpack/Windows1252.h"
 #include "tools/qmpack/main.h"
 
 namespace {
@@ -19,27 +19,13 @@ std::string Utf16ToUtf8(const wchar_t* text) {
     if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(*++p) - 0xDC00);
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    qm::platform::AppendUtf8(out, c);
   }
   return out;
 }
 
 // The ANSI file API takes the system code page, Windows-1252 on the systems served.
-std::string AnsiPath(const std::string& utf8) { return qm::qmpack::Utf8ToWindows1252(utf8); }
+std::string AnsiPath(const std::string& utf8) { return qm::qmpack::Windows1252Argument(utf8); }
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 
 #include "tools/qmpack/zip/DosTime.h"
 #include "tools/qmpack/zip/EntryNames.h"
-#include "tools/qmpack/zip/TextCp1252.h"
 
 namespace qm::qmpack {
 namespace {
@@ -54,15 +53,6 @@ TEST(EntryNames, RefusesWhatTheSetupCannotInstall) {
   for (const Case& c : cases) {
     const std::string problem = EntryNameProblem(c.path);
     EXPECT_NE(problem.find(c.problem), std::string::npos) << c.path << ": " << problem;
-  }
-}
-
-TEST(TextCp1252, ConvertsWhatFitsAndRefusesTheRest) {
-  EXPECT_EQ(Utf8ToCp1252("plain"), "plain");
-  EXPECT_EQ(Utf8ToCp1252("caf\xC3\xA9 \xE2\x82\xAC \xC2\xAE \xC5\xB8"), "caf\xE9 \x80 \xAE \x9F");
-  for (const char* bad : {"\xE6\x97\xA5", "\xC2\x81", "\xF0\x9F\x98\x80", "\xC3", "\xC0\xAE",
-                          "\xE0\x80\xAE", "\x80", "\xFF", "\xC3\x28"}) {
-    EXPECT_FALSE(Utf8ToCp1252(bad)) << bad;
   }
 }
 

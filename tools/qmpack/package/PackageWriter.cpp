@@ -7,9 +7,9 @@
 #include "datafile/RecordNames.h"
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
+#include "platform/Windows1252.h"
 #include "tools/qmpack/package/TempFile.h"
 #include "tools/qmpack/zip/FolderScan.h"
-#include "tools/qmpack/zip/TextCp1252.h"
 #include "tools/qmpack/zip/ZipCheck.h"
 #include "tools/qmpack/zip/ZipWriter.h"
 
@@ -73,7 +73,7 @@ void CheckBitmap(const ManifestValue& value, const std::vector<std::uint8_t>& b,
 }
 
 std::string Text(const ManifestValue& value) {
-  const auto text = Utf8ToCp1252(value.text);
+  const auto text = platform::Utf8ToWindows1252(value.text);
   if (!text) Fail(value.origin, "the text holds a character that Windows-1252 cannot write.");
   return *text;
 }

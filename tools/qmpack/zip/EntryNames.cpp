@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "datafile/CaseFolding.h"
+#include "platform/Windows1252.h"
 
 namespace qm::qmpack {
 
@@ -25,11 +25,11 @@ std::string PartProblem(const std::string& part) {
   while (!base.empty() && base.back() == ' ') base.pop_back();
   static const std::array<const char*, 4> kDevices = {"CON", "PRN", "AUX", "NUL"};
   for (const char* device : kDevices) {
-    if (datafile::SameName(base, device)) return "\"" + part + "\" is a reserved device name";
+    if (platform::SameText(base, device)) return "\"" + part + "\" is a reserved device name";
   }
   if (base.size() == 4 &&
-      (datafile::SameName(base.substr(0, 3), "COM") ||
-       datafile::SameName(base.substr(0, 3), "LPT")) &&
+      (platform::SameText(base.substr(0, 3), "COM") ||
+       platform::SameText(base.substr(0, 3), "LPT")) &&
       base[3] >= '1' && base[3] <= '9') {
     return "\"" + part + "\" is a reserved device name";
   }
@@ -54,7 +54,7 @@ std::string EntryNameProblem(const std::string& path) {
   }
   const std::string last = LastPart(path);
   for (const char* own : {"Uninstall.000", "License.Rtf"}) {
-    if (datafile::SameName(last, own))
+    if (platform::SameText(last, own))
       return "the setup writes \"" + std::string(own) + "\" itself";
   }
   return {};

@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <map>
 
-#include "datafile/CaseFolding.h"
 #include "platform/Exception.h"
+#include "platform/Windows1252.h"
 #include "tools/qmpack/zip/EntryNames.h"
-#include "tools/qmpack/zip/TextCp1252.h"
 
 namespace qm::qmpack {
 
@@ -27,12 +26,6 @@ std::int64_t ModificationTime(const fs::path& path) {
   const auto stamp = fs::last_write_time(path);
   const auto system = std::chrono::file_clock::to_sys(stamp);
   return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
-}
-
-std::string Folded(const std::string& text) {
-  std::string result = text;
-  for (char& c : result) c = static_cast<char>(datafile::FoldCase(static_cast<std::uint8_t>(c)));
-  return result;
 }
 
 }  // namespace
@@ -65,7 +58,7 @@ std::vector<ZipSource> ScanFolder(const fs::path& folder, std::optional<std::int
     }
     if (entry.is_directory()) continue;
     if (!entry.is_regular_file()) throw Exception("\"" + shown + "\" is not a file or a folder.");
-    const auto name = Utf8ToCp1252(Utf8(relative));
+    const auto name = platform::Utf8ToWindows1252(Utf8(relative));
     if (!name) throw Exception("\"" + shown + "\": the name cannot be written in Windows-1252.");
     const std::string problem = EntryNameProblem(*name);
     if (!problem.empty()) {
@@ -86,7 +79,7 @@ std::vector<ZipSource> ScanFolder(const fs::path& folder, std::optional<std::int
             [](const ZipSource& a, const ZipSource& b) { return a.name < b.name; });
   std::map<std::string, const ZipSource*> places;
   for (const ZipSource& s : sources) {
-    const auto [it2, added] = places.emplace(Folded(LastPart(s.name)), &s);
+    const auto [it2, added] = places.emplace(platform::FoldText(LastPart(s.name)), &s);
     if (!added) {
       throw Exception("\"" + Utf8(it2->second->path) + "\" and \"" + Utf8(s.path) +
                       "\" would both be installed as \"" + Utf8(s.path.filename()) + "\".");

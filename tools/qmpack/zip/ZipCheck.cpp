@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "datafile/CaseFolding.h"
 #include "platform/Exception.h"
+#include "platform/Windows1252.h"
 #include "tools/qmpack/zip/EntryNames.h"
 
 namespace qm::qmpack {
@@ -31,12 +31,6 @@ struct Reader {
     return static_cast<std::uint32_t>(U16(at)) | static_cast<std::uint32_t>(U16(at + 2)) << 16;
   }
 };
-
-std::string Folded(const std::string& text) {
-  std::string result = text;
-  for (char& c : result) c = static_cast<char>(datafile::FoldCase(static_cast<std::uint8_t>(c)));
-  return result;
-}
 
 }  // namespace
 
@@ -124,7 +118,7 @@ std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
       std::replace(path.begin(), path.end(), '\\', '/');
       const std::string problem = EntryNameProblem(path);
       if (!problem.empty()) Refuse("the setup cannot install " + shown + ": " + problem);
-      const auto [it, added] = places.emplace(Folded(LastPart(path)), e.name);
+      const auto [it, added] = places.emplace(platform::FoldText(LastPart(path)), e.name);
       if (!added) {
         Refuse("entries \"" + it->second + "\" and \"" + e.name +
                "\" would be installed as one file");
