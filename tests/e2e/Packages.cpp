@@ -4,8 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/Windows1252.h"
 #include "tests/wine/ChildProcess.h"
-#include "tests/wine/Cp1252.h"
 
 namespace qm::e2e {
 
@@ -14,24 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const char kWork[] = "C:\\qm\\package";
-
-std::string Utf8FromAnsi(const std::string& ansi) {
-  std::string out;
-  for (const char c : ansi) {
-    const std::uint32_t point = winetest::AnsiToCodePoint(static_cast<unsigned char>(c));
-    if (point < 0x80) {
-      out += static_cast<char>(point);
-    } else if (point < 0x800) {
-      out += static_cast<char>(0xC0 | (point >> 6));
-      out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (point >> 12));
-      out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (point & 0x3F));
-    }
-  }
-  return out;
-}
 
 void RunHost(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
   winetest::ChildProcess child(argv, winetest::EnvironmentWith({}), folder);
@@ -122,8 +104,8 @@ void MakeSetup(winetest::WinePrefix& prefix, const std::vector<PackageRecord>& r
   int streams = 0;
   for (const PackageRecord& record : records) {
     if (record.text) {
-      RunHost({qmpack, "put", package.string(), "Setup", Utf8FromAnsi(record.ident), "--text",
-               Utf8FromAnsi(record.value)},
+      RunHost({qmpack, "put", package.string(), "Setup", platform::Windows1252ToUtf8(record.ident),
+               "--text", platform::Windows1252ToUtf8(record.value)},
               work);
       continue;
     }
@@ -133,7 +115,8 @@ void MakeSetup(winetest::WinePrefix& prefix, const std::vector<PackageRecord>& r
       std::ofstream out(file, std::ios::binary);
       out << record.value;
     }
-    RunHost({qmpack, "put", package.string(), "Setup", Utf8FromAnsi(record.ident), file.string()},
+    RunHost({qmpack, "put", package.string(), "Setup", platform::Windows1252ToUtf8(record.ident),
+             file.string()},
             work);
   }
   const std::string folder(windowsPath.substr(0, windowsPath.rfind('\\')));

@@ -4,28 +4,33 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "tests/wine/Cp1252.h"
+#include "platform/Windows1252.h"
 
 namespace qm::winetest {
 namespace {
 
+using platform::SameText;
+
 // Letters fold as a Western European locale folds them, so "\xC9" matches "\xE9".
-char FoldChar(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
-  if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<char>(u + 32);
-  if (u == 0x8A || u == 0x8C || u == 0x8E) return static_cast<char>(u + 16);
-  if (u == 0x9F) return static_cast<char>(0xFF);
-  return c;
+std::string Fold(std::string_view s) { return platform::FoldText(s); }
+
+// Wine's files hold code points; one without a Windows-1252 byte becomes '?', as the ANSI
+// functions make it.
+char CodePointToAnsi(std::uint32_t codePoint) {
+  const auto byte =
+      platform::CodePointToWindows1252(codePoint, platform::Windows1252Range::AllBytes);
+  return static_cast<char>(byte.value_or('?'));
 }
 
-std::string Fold(std::string_view s) {
-  std::string folded(s);
-  std::transform(folded.begin(), folded.end(), folded.begin(), FoldChar);
-  return folded;
+std::string AnsiFromUtf16Le(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto unit = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]) |
+                                                 (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    text += CodePointToAnsi(unit);
+  }
+  return text;
 }
-
-bool SameName(std::string_view a, std::string_view b) { return Fold(a) == Fold(b); }
 
 std::string TrimPath(std::string_view path) {
   while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
@@ -113,7 +118,7 @@ std::string EscapeRegText(std::string_view ansi, std::string_view alsoEscaped) {
   static constexpr char kLetters[] = ".......abtnvfr.............e....";
   std::string out;
   for (std::size_t i = 0; i < ansi.size(); ++i) {
-    const std::uint32_t cp = AnsiToCodePoint(static_cast<unsigned char>(ansi[i]));
+    const std::uint32_t cp = platform::Windows1252ToCodePoint(static_cast<std::uint8_t>(ansi[i]));
     const bool nextIsHex = i + 1 < ansi.size() && HexDigit(ansi[i + 1]) >= 0;
     const bool nextIsOctal = i + 1 < ansi.size() && ansi[i + 1] >= '0' && ansi[i + 1] <= '7';
     char buffer[16];
@@ -381,7 +386,7 @@ std::optional<RegValue> RegFile::ReadValue(std::string_view path, std::string_vi
   const Key* key = FindKey(path);
   if (key == nullptr) return std::nullopt;
   for (const Value& value : key->values) {
-    if (SameName(value.name, name)) {
+    if (SameText(value.name, name)) {
       const std::size_t equals = value.line.front() == '@' ? 1 : EndOfEscaped(value.line, 0, '"');
       return DecodeRegData(std::string_view(value.line).substr(equals + 1));
     }
@@ -419,7 +424,7 @@ void RegFile::SetValue(std::string_view path, std::string_view name, const RegVa
       (name.empty() ? std::string("@") : "\"" + EscapeRegText(name, "\"") + "\"") + "=" +
       EncodeRegData(value);
   for (Value& existing : key.values) {
-    if (SameName(existing.name, name)) {
+    if (SameText(existing.name, name)) {
       existing.line = line;
       return;
     }
@@ -430,7 +435,7 @@ void RegFile::SetValue(std::string_view path, std::string_view name, const RegVa
 void RegFile::DeleteValue(std::string_view path, std::string_view name) {
   if (const Key* found = FindKey(path)) {
     auto& values = const_cast<Key*>(found)->values;
-    std::erase_if(values, [&](const Value& value) { return SameName(value.name, name); });
+    std::erase_if(values, [&](const Value& value) { return SameText(value.name, name); });
   }
 }
 

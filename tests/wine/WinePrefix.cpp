@@ -12,8 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/Windows1252.h"
 #include "tests/wine/ChildProcess.h"
-#include "tests/wine/Cp1252.h"
 #include "tests/wine/RegFile.h"
 
 namespace fs = std::filesystem;
@@ -109,23 +109,7 @@ void CopyTemplate(const fs::path& from, const fs::path& to) {
 }
 
 // Wine names host files in UTF-8 (its locale is a UTF-8 one); the harness takes ANSI paths.
-std::string HostName(std::string_view ansi) {
-  std::string utf8;
-  for (const char c : ansi) {
-    const std::uint32_t cp = AnsiToCodePoint(static_cast<unsigned char>(c));
-    if (cp < 0x80) {
-      utf8 += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (cp >> 6));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (cp >> 12));
-      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return utf8;
-}
+std::string HostName(std::string_view ansi) { return platform::Windows1252ToUtf8(ansi); }
 
 std::string SafeLabel(std::string_view label) {
   std::string safe;
