@@ -213,12 +213,15 @@ void TMainForm::LayoutButtonBar() {
   Panel1.SetBounds(0, 378, kClientWidth, 41);
   Panel1.SetColor(kFormColor);
 
+  // The bar's colour, not the system's button face: they differ, and a box would show.
   Label15.SetBounds(7, 11, 40, 16);
   Label15.SetCaption("Velko");
+  Label15.SetColor(kFormColor);
   Label15.SetEnabled(false);
 
   GroupBox2.SetBounds(48, 16, 226, 7);
   GroupBox2.SetCaption("");
+  GroupBox2.SetColor(kFormColor);
 
   const Font buttonFont = SansSerif(11, toolkit::kBlack);
   PrevPB.SetBounds(280, 9, 75, 25);
