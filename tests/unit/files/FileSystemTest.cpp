@@ -155,8 +155,18 @@ TEST_P(FileSystemTest, ListingAndFindingSeeTheFolderAsItIs) {
   EXPECT_TRUE(files_->ListFolder(Path("gone")).empty());
 }
 
-TEST_P(FileSystemTest, NamesIgnoreCaseWhereTheSystemDoes) {
-  if (!GetParam().caseInsensitive) GTEST_SKIP() << "POSIX names keep their case";
+// POSIX names keep their case, so only the Windows-like back ends are asked.
+class CaseInsensitiveFileSystemTest : public FileSystemTest {};
+
+std::vector<FilesBackend> CaseInsensitiveBackends() {
+  std::vector<FilesBackend> backends;
+  for (const FilesBackend& backend : Backends()) {
+    if (backend.caseInsensitive) backends.push_back(backend);
+  }
+  return backends;
+}
+
+TEST_P(CaseInsensitiveFileSystemTest, NamesIgnoreCase) {
   WriteRaw(*files_, Path("Caf\xE9.TXT"), Text("x"));
   EXPECT_TRUE(files_->FileExists(Path("CAF\xC9.txt")));
   EXPECT_EQ(files_->FindFirst(Path("caf*"))->name, "Caf\xE9.TXT");
@@ -175,6 +185,9 @@ TEST_P(FileSystemTest, TheTemporaryFolderAndDrivesAreThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileSystemTest, ::testing::ValuesIn(Backends()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, CaseInsensitiveFileSystemTest,
+                         ::testing::ValuesIn(CaseInsensitiveBackends()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
