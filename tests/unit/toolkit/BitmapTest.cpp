@@ -26,7 +26,7 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
     b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-struct BmpSpec {
+struct BmpShape {
   std::int32_t width = 4;
   std::int32_t height = 3;
   int bitCount = 24;
@@ -37,7 +37,7 @@ struct BmpSpec {
 };
 
 // A BMP file laid out the way a paint program writes one, pixels set to a pattern.
-Bytes BuildBmp(const BmpSpec& s) {
+Bytes BuildBmp(const BmpShape& s) {
   const bool core = s.headerSize == 12;
   const std::int64_t entrySize = core ? 3 : 4;
   std::int64_t paletteCount = s.colorsUsed;
@@ -76,7 +76,7 @@ Bytes BuildBmp(const BmpSpec& s) {
 
 struct ValidCase {
   const char* name;
-  BmpSpec spec;
+  BmpShape shape;
   int width;
   int height;
   bool topDown;
@@ -85,10 +85,10 @@ struct ValidCase {
 class ValidBitmap : public ::testing::TestWithParam<ValidCase> {};
 
 TEST_P(ValidBitmap, IsTakenWithItsSize) {
-  const BitmapInfo info = ReadBitmapInfo(BuildBmp(GetParam().spec));
+  const BitmapInfo info = ReadBitmapInfo(BuildBmp(GetParam().shape));
   EXPECT_EQ(info.width, GetParam().width);
   EXPECT_EQ(info.height, GetParam().height);
-  EXPECT_EQ(info.bitCount, GetParam().spec.bitCount);
+  EXPECT_EQ(info.bitCount, GetParam().shape.bitCount);
   EXPECT_EQ(info.topDown, GetParam().topDown);
 }
 
@@ -131,14 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BadCase {
   const char* name;
-  BmpSpec spec;
+  BmpShape shape;
   std::function<void(Bytes&)> spoil;
 };
 
 class InvalidBitmap : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(InvalidBitmap, IsRefusedWithTheSystemText) {
-  Bytes bytes = BuildBmp(GetParam().spec);
+  Bytes bytes = BuildBmp(GetParam().shape);
   if (GetParam().spoil) GetParam().spoil(bytes);
   try {
     ReadBitmapInfo(bytes);
