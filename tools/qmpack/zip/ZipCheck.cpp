@@ -1,5 +1,7 @@
 #include "tools/qmpack/zip/ZipCheck.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <map>
 
@@ -31,6 +33,47 @@ struct Reader {
     return static_cast<std::uint32_t>(U16(at)) | static_cast<std::uint32_t>(U16(at + 2)) << 16;
   }
 };
+
+struct Inflater {
+  z_stream z{};
+  Inflater() {
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw Exception("Cannot start the decompressor.");
+  }
+  ~Inflater() { inflateEnd(&z); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+};
+
+// The setup skips, without a word, an entry whose data does not unpack to its size and CRC, so
+// such an archive is refused here instead of shipping a setup that silently leaves files out.
+void CheckData(std::span<const std::uint8_t> data, const ZipEntryInfo& e,
+               const std::string& shown) {
+  std::uint32_t crc = crc32(0, nullptr, 0);
+  std::uint64_t size = 0;
+  if (e.method == 0) {
+    crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+    size = data.size();
+  } else {
+    Inflater d;
+    std::vector<std::uint8_t> out(1 << 16);
+    d.z.next_in = const_cast<Bytef*>(data.data());  // zlib only reads it
+    d.z.avail_in = static_cast<uInt>(data.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+      d.z.next_out = out.data();
+      d.z.avail_out = static_cast<uInt>(out.size());
+      result = inflate(&d.z, Z_NO_FLUSH);
+      const std::size_t made = out.size() - d.z.avail_out;
+      size += made;
+      if (size > e.size) Refuse(shown + " unpacks to more than its declared size");
+      crc = crc32(crc, out.data(), static_cast<uInt>(made));
+    }
+    if (result != Z_STREAM_END) Refuse(shown + " has damaged or cut compressed data");
+    if (d.z.avail_in != 0) Refuse(shown + " has bytes after its compressed data");
+  }
+  if (size != e.size) Refuse(shown + " unpacks to another size than it declares");
+  if (crc != e.crc) Refuse(shown + " fails its CRC check");
+}
 
 }  // namespace
 
@@ -109,7 +152,18 @@ std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
                     zip.begin() + at + kCentralSize)) {
       Refuse(shown + " has another name in its local header");
     }
+    // Readers that walk the local headers must see the same entry as the directory shows.
+    const bool descriptor = (r.U16(local + 6) & 0x0008) != 0;
+    if (r.U16(local + 8) != e.method ||
+        (!descriptor && (r.U32(local + 14) != e.crc || r.U32(local + 18) != e.compressedSize ||
+                         r.U32(local + 22) != e.size))) {
+      Refuse(shown + " has a local header that disagrees with the directory");
+    }
     spans.emplace_back(local, data + e.compressedSize);
+    constexpr std::uint16_t kUnixHost = 3;
+    if (e.versionMadeBy >> 8 == kUnixHost && (e.externalAttributes >> 16 & 0xF000) == 0xA000) {
+      Refuse(shown + " is a symbolic link");
+    }
     const bool folder = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
     if (folder) {
       if (e.size != 0) Refuse(shown + " is a folder with data");
@@ -124,6 +178,7 @@ std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
                "\" would be installed as one file");
       }
     }
+    CheckData(zip.subspan(static_cast<std::size_t>(data), e.compressedSize), e, shown);
     entries.push_back(std::move(e));
     at = next;
   }
