@@ -122,6 +122,7 @@ std::vector<std::string> WritePackage(const Manifest& manifest, const fs::path& 
     Fail(where, "give exactly one of Files (a folder) and Archive (a ZIP file).");
   }
   std::vector<ZipSource> sources;
+  std::vector<std::uint8_t> archiveBytes;  // stored as checked, not read a second time
   if (folder != nullptr) {
     std::error_code error;
     if (!fs::is_directory(folder->Path(), error)) {
@@ -134,7 +135,8 @@ std::vector<std::string> WritePackage(const Manifest& manifest, const fs::path& 
     }
   } else {
     try {
-      CheckZip(ReadFileBytes(*archive));
+      archiveBytes = ReadFileBytes(*archive);
+      CheckZip(archiveBytes);
     } catch (const Exception& e) {
       const std::string message = e.what();
       if (message.rfind(archive->origin, 0) == 0) throw;
@@ -174,8 +176,8 @@ std::vector<std::string> WritePackage(const Manifest& manifest, const fs::path& 
       auto stream = files.OpenFile(zip.Path().string(), platform::FileOpen::Read);
       container.WriteStream(kSetupSection, datafile::kApplicationRecord, *stream);
     } else {
-      auto stream = files.OpenFile(archive->Path().string(), platform::FileOpen::Read);
-      container.WriteStream(kSetupSection, datafile::kApplicationRecord, *stream);
+      platform::MemoryStream stream(std::move(archiveBytes));
+      container.WriteStream(kSetupSection, datafile::kApplicationRecord, stream);
     }
     for (const auto& [key, text] : texts) container.WriteString(kSetupSection, key, text);
     container.WriteString(kSetupSection, datafile::kMailProgRecord, mailProgName);
