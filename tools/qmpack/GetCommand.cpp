@@ -1,3 +1,6 @@
+#include <memory>
+#include <string>
+
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
 #include "tools/qmpack/Commands.h"
@@ -24,6 +27,16 @@ class PendingFile {
   bool kept_ = false;
 };
 
+// A staging name beside the output that no file or folder has yet: creating it empties what it
+// names, and a user's own file must not be the one emptied and then removed.
+std::string UnusedPartialName(platform::FileSystem& files, const std::string& output) {
+  std::string partial = output + ".qmpack-part";
+  for (int n = 1; files.FileExists(partial) || files.DirectoryExists(partial); ++n) {
+    partial = output + ".qmpack-part" + std::to_string(n);
+  }
+  return partial;
+}
+
 // Streams the payload into the target; false when no record matches.
 bool CopyRecord(datafile::TDataFile& data, const std::string& section, const std::string& ident,
                 platform::Stream& target) {
@@ -48,10 +61,15 @@ int RunGet(const Arguments& args, Context& context) {
     datafile::TEntryHeader header;
     if (!data.FindEntry(section, ident, header)) throw CommandError(missing);
     const std::string output = context.nativePath(args[3]);
-    const std::string partial = output + ".qmpack-part";
+    const std::string partial = UnusedPartialName(context.files, output);
     PendingFile pending(context.files, partial);
     {
-      auto target = context.files.OpenFile(partial, platform::FileOpen::CreateExclusive);
+      std::unique_ptr<platform::Stream> target;
+      try {
+        target = context.files.OpenFile(partial, platform::FileOpen::CreateExclusive);
+      } catch (const qm::Exception& error) {
+        throw CommandError(args[3] + ": " + error.what());
+      }
       CopyRecord(data, section, ident, *target);
       if (target->Size() != header.size) {
         throw CommandError(args[3] + ": could not write all " + std::to_string(header.size) +

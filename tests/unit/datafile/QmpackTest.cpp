@@ -167,6 +167,24 @@ TEST_F(QmpackTest, FailuresExitWithTheirStatusAndWriteNothing) {
   }
 }
 
+// The output is staged beside OUTFILE; a file of the user's that has the staging name is not
+// taken over, and a failure to write the output is blamed on OUTFILE, not on the container.
+TEST_F(QmpackTest, GetIntoAFileLeavesOtherFilesAloneAndNamesTheOutputOnFailure) {
+  const std::string container = Path("Setup.000");
+  WriteFile(container, ContainerBuilder().Entry("Setup", "AppName", BytesOf("Q\0"s)).Get());
+  WriteFile(Path("out.bin.qmpack-part"), "the user's own file"s);
+  const Outcome got = Qmpack({"get", container, "Setup", "AppName", Path("out.bin")});
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(ReadFile(Path("out.bin")), "Q\0"s);
+  EXPECT_EQ(ReadFile(Path("out.bin.qmpack-part")), "the user's own file");
+
+  const std::string nowhere = Path("no-folder/out.bin");
+  const Outcome failed = Qmpack({"get", container, "Setup", "AppName", nowhere});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err.rfind("qmpack: " + nowhere + ": ", 0), 0u) << failed.err;
+  EXPECT_FALSE(fs::exists(Path("no-folder")));
+}
+
 // A Setup.exe is read through the package in its SETRES resource: the same listing, offsets
 // inside the package, the same payloads.
 TEST_F(QmpackTest, ListAndGetReadThePackageInsideASetupProgram) {
