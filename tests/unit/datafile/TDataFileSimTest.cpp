@@ -57,6 +57,22 @@ TEST(TDataFileOnTheSimulatedMachine, AFileHeldElsewhereRaisesTheSystemsText) {
   }
 }
 
+// A container opens for writing too, so a read-only file is refused with the system's reason and
+// left as it was.
+TEST(TDataFileOnTheSimulatedMachine, AReadOnlyFileIsRefusedUnchanged) {
+  platform::sim::SimFileSystem files;
+  const Bytes before = ContainerBuilder().Entry("Setup", "AppName", BytesOf("Q\0"s)).Get();
+  files.SeedFile(kPath, before);
+  files.SetReadOnly(kPath, true);
+  try {
+    TDataFile data(files, kPath);
+    ADD_FAILURE() << "opened a read-only file for writing";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot open file \""s + kPath + "\". Access is denied");
+  }
+  EXPECT_TRUE(files.FileBytes(kPath) == before);
+}
+
 TEST(TDataFileOnTheSimulatedMachine, TheContainerClosesItsFile) {
   platform::sim::SimFileSystem files;
   files.SeedFile(kPath, Bytes{});

@@ -264,6 +264,30 @@ TEST_P(TDataFileTest, NamesOfThirtySixCharactersFillTheFieldWithoutAZero) {
   EXPECT_EQ(data.Entries().at(0).section, section);
 }
 
+// An empty name is a name like any other: its field is all zeros, and it matches only itself.
+TEST_P(TDataFileTest, EmptyNamesAreStoredAndFoundOnlyByThemselves) {
+  {
+    TDataFile data = Open();
+    data.WriteString("", "", "both empty");
+    data.WriteString("Setup", "", "no ident");
+    data.WriteString("", "AppName", "no section");
+  }
+  EXPECT_TRUE(OnDisk() == ContainerBuilder()
+                              .Entry("", "", BytesOf("both empty\0"s))
+                              .Entry("Setup", "", BytesOf("no ident\0"s))
+                              .Entry("", "AppName", BytesOf("no section\0"s))
+                              .Get());
+  TDataFile data = Open();
+  EXPECT_EQ(data.ReadString("", "", "-"), "both empty");
+  EXPECT_EQ(data.ReadString("Setup", "", "-"), "no ident");
+  EXPECT_EQ(data.ReadString("", "AppName", "-"), "no section");
+  EXPECT_EQ(data.ReadString("Setup", "AppName", "-"), "-");
+  EXPECT_EQ(data.ReadString("", "$test", "-"), "both empty");
+  data.DeleteEntry("", "");
+  EXPECT_EQ(data.ReadString("", "", "-"), "-");
+  EXPECT_EQ(data.ReadString("", "$test", "-"), "no section");
+}
+
 TEST_P(TDataFileTest, NamesLongerThanAFieldAreRefusedAndNothingChanges) {
   const Bytes before = ContainerBuilder().Entry("Setup", "AppName", BytesOf("x")).Get();
   Seed(before);
