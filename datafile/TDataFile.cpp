@@ -98,6 +98,18 @@ bool TDataFile::FindEntry(const std::string& section, const std::string& ident,
   return false;
 }
 
+// Where the last whole entry ends, every header checked on the way; bytes after it are a cut
+// header, which no search reads.
+std::int64_t TDataFile::EndOfEntries() {
+  const std::int64_t fileSize = stream_->Seek(0, platform::SeekOrigin::End);
+  std::int64_t end = stream_->Seek(0, platform::SeekOrigin::Begin);
+  TEntryHeader header;
+  while (ReadNextHeader(header, fileSize)) {
+    end = stream_->Seek(header.size, platform::SeekOrigin::Current);
+  }
+  return end;
+}
+
 std::vector<TEntryInfo> TDataFile::Entries() {
   const std::int64_t fileSize = stream_->Seek(0, platform::SeekOrigin::End);
   std::int64_t offset = stream_->Seek(0, platform::SeekOrigin::Begin);
@@ -179,8 +191,9 @@ std::int32_t TDataFile::AppendEntry(const std::string& section, const std::strin
   header.ident = NameField(ident);
   header.size = count;
 
-  // Refused before anything changes: the size the file will have once the old entry is gone.
-  std::int64_t newSize = stream_->Seek(0, platform::SeekOrigin::End) + kHeaderSize + count;
+  // Refused before anything changes: a bad header anywhere (the new entry would land behind it,
+  // out of every search's reach), or a size the file cannot take once the old entry is gone.
+  std::int64_t newSize = EndOfEntries() + kHeaderSize + count;
   TEntryHeader old;
   if (FindEntry(section, ident, old)) newSize -= kHeaderSize + std::int64_t{old.size};
   if (count < 0 || newSize >= kFileLimit) {
@@ -189,7 +202,10 @@ std::int32_t TDataFile::AppendEntry(const std::string& section, const std::strin
   }
 
   DeleteEntry(section, ident);
-  const std::int64_t entryStart = stream_->Seek(0, platform::SeekOrigin::End);
+  // Over a cut header at the end, if there is one.
+  const std::int64_t entryStart = EndOfEntries();
+  if (stream_->Seek(0, platform::SeekOrigin::End) > entryStart) stream_->SetSize(entryStart);
+  stream_->SetPosition(entryStart);
   HeaderBytes bytes = PackHeader(header);
   Encode(bytes.data(), kHeaderSize);
   if (WriteFully(*stream_, bytes.data(), kHeaderSize) < kHeaderSize) {

@@ -67,6 +67,7 @@ class TDataFile {
 
  private:
   bool ReadNextHeader(TEntryHeader& header, std::int64_t fileSize);
+  std::int64_t EndOfEntries();
   void CopyFoundPayload(const TEntryHeader& header, platform::Stream& target);
   template <typename Source>
   std::int32_t AppendEntry(const std::string& section, const std::string& ident, std::int32_t count,

@@ -468,6 +468,41 @@ TEST_P(TDataFileTest, ABadHeaderFailsEveryOperationBeforeAnythingChanges) {
   }
 }
 
+// A write lands after every entry, so it first checks every header, not only those before the
+// entry it replaces: a new entry behind a bad header could never be read back.
+TEST_P(TDataFileTest, AWriteRefusesAFileWithABadHeaderAnywhere) {
+  const Bytes bytes = ContainerBuilder()
+                          .Entry("Setup", "AppName", BytesOf("old\0"s))
+                          .RawEntry(275, "Setup", "Other", 2, BytesOf("ab"))
+                          .Get();
+  Seed(bytes);
+  TDataFile data = Open();
+  EXPECT_EQ(data.ReadString("Setup", "AppName", "-"), "old");
+  EXPECT_THROW(data.WriteString("Setup", "AppName", "new"), EInvalidOperation);
+  EXPECT_TRUE(OnDisk() == bytes);
+  EXPECT_EQ(data.ReadString("Setup", "AppName", "-"), "old");
+}
+
+// The bytes of a cut header end the container; a write puts its entry where they began, so that
+// it can be found again.
+TEST_P(TDataFileTest, AWriteReplacesACutHeaderAtTheEnd) {
+  ContainerBuilder builder;
+  builder.Entry("Setup", "AppName", BytesOf("name\0"s)).Entry("Setup", "Lost", BytesOf("x"));
+  const Bytes full = builder.Get();
+  const std::size_t cutAt = builder.Offsets()[1] + 37;
+  Seed(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cutAt)));
+  {
+    TDataFile data = Open();
+    data.WriteString("Setup", "Version", "1.0");
+    data.WriteString("Setup", "AppName", "renamed");
+    EXPECT_EQ(data.ReadString("Setup", "Version", "-"), "1.0");
+  }
+  EXPECT_TRUE(OnDisk() == ContainerBuilder()
+                              .Entry("Setup", "Version", BytesOf("1.0\0"s))
+                              .Entry("Setup", "AppName", BytesOf("renamed\0"s))
+                              .Get());
+}
+
 TEST_P(TDataFileTest, EncodeAndDecodeAreTheFormatsScrambling) {
   Seed({});
   TDataFile data = Open();
