@@ -100,8 +100,4 @@ qm_stop_xvfb() {
   return 0
 }
 
-qm_wine_env() {
-  export WINEARCH=win32 WINEDEBUG=-all LANG=$(bash "$QM_ROOT/tests/wine/WineLang.sh")
-  export LC_ALL=$LANG
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-}
+qm_wine_env() { source "$QM_ROOT/tests/wine/WineEnv.sh"; }

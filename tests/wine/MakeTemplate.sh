@@ -18,9 +18,8 @@ fi
 
 work="$template.new"
 rm -rf "$work"
-export WINEPREFIX=$work WINEARCH=win32 WINEDEBUG=-all LANG=$(bash "$(dirname "$0")/WineLang.sh")
-export LC_ALL=$LANG
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEPREFIX=$work
+source "$(dirname "$0")/WineEnv.sh"
 command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 1; }
 
 wineboot -i

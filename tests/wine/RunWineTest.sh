@@ -20,9 +20,8 @@ command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 1; }
 mkdir -p "$prefixes"
 name=$(basename "$exe" .exe)
 prefix=$(mktemp -d "$prefixes/$name-XXXXXX")
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all LANG=$(bash "$(dirname "$0")/WineLang.sh")
-export LC_ALL=$LANG
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEPREFIX=$prefix
+source "$(dirname "$0")/WineEnv.sh"
 
 cleanup() {
   wineserver -k 2>/dev/null
