@@ -8,6 +8,14 @@ namespace {
 
 constexpr const char* kUnknownErrorText = "An unexpected error occurred.";
 
+void ShowErrorBox(platform::Shell& shell, const char* text) {
+  try {
+    shell.MessageBox(text, platform::MessageKind::Error, platform::MessageButtons::Ok);
+  } catch (...) {
+    // The box itself failed: there is nobody left to tell.
+  }
+}
+
 }  // namespace
 
 void Application::Run(Form& mainForm) {
@@ -31,22 +39,11 @@ void Application::Dispatch(const std::function<void()>& handler) {
   } catch (const std::exception& error) {
     ShowException(error);
   } catch (...) {
-    try {
-      shell_.MessageBox(kUnknownErrorText, platform::MessageKind::Error,
-                        platform::MessageButtons::Ok);
-    } catch (...) {
-      // The box itself failed: there is nobody left to tell.
-    }
+    ShowErrorBox(shell_, kUnknownErrorText);
   }
 }
 
-void Application::ShowException(const std::exception& error) {
-  try {
-    shell_.MessageBox(error.what(), platform::MessageKind::Error, platform::MessageButtons::Ok);
-  } catch (...) {
-    // The box itself failed: there is nobody left to tell.
-  }
-}
+void Application::ShowException(const std::exception& error) { ShowErrorBox(shell_, error.what()); }
 
 int Application::MessageDlg(const std::string& text, platform::MessageKind kind,
                             platform::MessageButtons buttons) {
