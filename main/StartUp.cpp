@@ -215,22 +215,19 @@ void TMainForm::ReadPackage() {
   // One buffer serves every stream record; it is emptied before each read, so a missing
   // record leaves it empty.
   platform::MemoryStream buffer;
-  buffer.Clear();
-  package.ReadStream(kSection, "License", buffer);
-  buffer.SetPosition(0);
-  fLicense.LoadFromStream(buffer);
+  const auto readRecord = [&](const char* name) -> platform::Stream& {
+    buffer.Clear();
+    package.ReadStream(kSection, name, buffer);
+    buffer.SetPosition(0);
+    return buffer;
+  };
+  fLicense.LoadFromStream(readRecord("License"));
 
-  buffer.Clear();
-  package.ReadStream(kSection, "Icon", buffer);
-  buffer.SetPosition(0);
-  Image1.LoadFromStream(buffer);
+  Image1.LoadFromStream(readRecord("Icon"));
   fVer.SetWidth(Image1.Width());
   fVer.SetCaption("Ver. " + AppVersion);
 
-  buffer.Clear();
-  package.ReadStream(kSection, "OELogo", buffer);
-  buffer.SetPosition(0);
-  Logo.LoadFromStream(buffer);
+  Logo.LoadFromStream(readRecord("OELogo"));
 
   fFor.SetCaption("Quillmark for\r\n" + Trim(MailProg));
 }
