@@ -342,39 +342,40 @@ void WinePrefix::MakeFolder(std::string_view windowsPath) {
 }
 
 void WinePrefix::SetString(std::string_view key, std::string_view name, std::string_view value) {
-  const RegistryPlace place = PlaceOf(key);
   RegValue v;
   v.text = value;
-  Registry().Of(place.file, true).SetValue(place.path, name, v);
+  SetValue(key, name, v);
 }
 
 void WinePrefix::SetExpandString(std::string_view key, std::string_view name,
                                  std::string_view value) {
-  const RegistryPlace place = PlaceOf(key);
   RegValue v;
   v.type = RegValue::Type::ExpandString;
   v.rawType = 2;
   v.text = value;
-  Registry().Of(place.file, true).SetValue(place.path, name, v);
+  SetValue(key, name, v);
 }
 
 void WinePrefix::SetDword(std::string_view key, std::string_view name, std::uint32_t value) {
-  const RegistryPlace place = PlaceOf(key);
   RegValue v;
   v.type = RegValue::Type::Dword;
   v.rawType = 4;
   v.dword = value;
-  Registry().Of(place.file, true).SetValue(place.path, name, v);
+  SetValue(key, name, v);
 }
 
 void WinePrefix::SetBinary(std::string_view key, std::string_view name,
                            const std::vector<std::uint8_t>& data) {
-  const RegistryPlace place = PlaceOf(key);
   RegValue v;
   v.type = RegValue::Type::Binary;
   v.rawType = 3;
   v.bytes = data;
-  Registry().Of(place.file, true).SetValue(place.path, name, v);
+  SetValue(key, name, v);
+}
+
+void WinePrefix::SetValue(std::string_view key, std::string_view name, const RegValue& value) {
+  const RegistryPlace place = PlaceOf(key);
+  Registry().Of(place.file, true).SetValue(place.path, name, value);
 }
 
 void WinePrefix::DeleteValue(std::string_view key, std::string_view name) {

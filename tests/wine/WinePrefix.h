@@ -140,6 +140,7 @@ class WinePrefix {
  private:
   class RegistryFiles;
   RegistryFiles& Registry();
+  void SetValue(std::string_view key, std::string_view name, const RegValue& value);
   void FlushRegistry();
 
   std::filesystem::path root_;
