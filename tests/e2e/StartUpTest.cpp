@@ -40,28 +40,39 @@ struct Refusal {
 
 void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
 
-class StartRefusalTest : public WizardTest, public ::testing::WithParamInterface<Refusal> {};
+class ErrorBoxTest : public WizardTest {
+ protected:
+  // Starts the setup, answers its error box and checks that the box was all it showed and that
+  // the program ended after it; `text` gets the box's text.
+  void ExpectOnlyAnErrorBox(const std::string& shot, std::string* text) {
+    winetest::WineProcess setup = StartSetup();
+    DriverScript script;
+    const auto box = script.Add({"wait-box"});
+    script.Add({"screenshot", Shot(shot), "screen"});
+    const auto windows = script.Add({"count-windows", "TMainForm"});
+    script.Add({"answer-box", "ok"});
+    const DriverRun run = driver.Run(script);
+    const winetest::RunResult result = setup.Wait(30s);
+
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_GT(run.steps.size(), windows) << run.output;
+    EXPECT_EQ(run.steps[box]["title"], "Error");
+    *text = run.steps[box]["text"];
+    EXPECT_EQ(run.steps[box]["buttons"], "OK");
+    EXPECT_EQ(run.steps[windows]["count"], "0") << "the wizard window showed";
+    EXPECT_FALSE(result.timedOut) << "the program did not end after the box";
+  }
+};
+
+class StartRefusalTest : public ErrorBoxTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(StartRefusalTest, ShowsOneBoxAndEnds) {
   const Refusal& c = GetParam();
   UseDemoSetup(c.setup);
   c.seed(prefix);
-  winetest::WineProcess setup = StartSetup();
-  DriverScript script;
-  const auto box = script.Add({"wait-box"});
-  script.Add({"screenshot", Shot("refusal"), "screen"});
-  const auto windows = script.Add({"count-windows", "TMainForm"});
-  script.Add({"answer-box", "ok"});
-  const DriverRun run = driver.Run(script);
-  const winetest::RunResult result = setup.Wait(30s);
-
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  ASSERT_GT(run.steps.size(), windows) << run.output;
-  EXPECT_EQ(run.steps[box]["title"], "Error");
-  EXPECT_EQ(run.steps[box]["text"], c.text);
-  EXPECT_EQ(run.steps[box]["buttons"], "OK");
-  EXPECT_EQ(run.steps[windows]["count"], "0") << "the wizard window showed";
-  EXPECT_FALSE(result.timedOut) << "the program did not end after the box";
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(ExpectOnlyAnErrorBox("refusal", &text));
+  EXPECT_EQ(text, c.text);
   EXPECT_TRUE(prefix.FileExists(kSetupPackage));
   EXPECT_FALSE(prefix.FileExists(TempDir() + "App.Zip"));
 }
@@ -198,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "D:\\Apps\\Velko\\Quillmark"}),
     [](const ::testing::TestParamInfo<Destination>& info) { return info.param.name; });
 
-class PackageTest : public WizardTest {};
+class PackageTest : public ErrorBoxTest {};
 
 TEST_F(PackageTest, AnotherApplicationWithoutPictures) {
   std::vector<PackageRecord> records;
@@ -243,22 +254,9 @@ TEST_F(PackageTest, AnotherApplicationWithoutPictures) {
 
 TEST_F(PackageTest, BrokenContainerShowsItsErrorAndEnds) {
   MakeSetupWithPackageBytes(prefix, std::string(200, '\x5A'), kSetupExe);
-  winetest::WineProcess setup = StartSetup();
-  DriverScript script;
-  const auto box = script.Add({"wait-box"});
-  script.Add({"screenshot", Shot("error"), "screen"});
-  const auto windows = script.Add({"count-windows", "TMainForm"});
-  script.Add({"answer-box", "ok"});
-  const DriverRun run = driver.Run(script);
-  const winetest::RunResult result = setup.Wait(30s);
-
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  ASSERT_GT(run.steps.size(), windows) << run.output;
-  EXPECT_EQ(run.steps[box]["title"], "Error");
-  EXPECT_FALSE(run.steps[box]["text"].empty());
-  EXPECT_EQ(run.steps[box]["buttons"], "OK");
-  EXPECT_EQ(run.steps[windows]["count"], "0") << "the wizard window showed";
-  EXPECT_FALSE(result.timedOut);
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(ExpectOnlyAnErrorBox("error", &text));
+  EXPECT_FALSE(text.empty());
   EXPECT_EQ(prefix.ReadFile(kSetupPackage), std::string(200, '\x5A'));
 }
 
