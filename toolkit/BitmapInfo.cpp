@@ -142,6 +142,7 @@ BitmapInfo ReadBitmapInfo(const std::vector<std::uint8_t>& bytes) {
   const std::int64_t paletteEnd = headersEnd + masksSize + paletteCount * paletteEntrySize;
   if (paletteEnd > in.Size()) Invalid();
   if (pixelOffset < headersEnd + masksSize || pixelOffset > in.Size()) Invalid();
+  info.pixelOffset = static_cast<std::uint32_t>(pixelOffset);
 
   std::int64_t pixelBytes = 0;
   if (compression == kBiRle8 || compression == kBiRle4) {

@@ -11,6 +11,7 @@ struct BitmapInfo {
   int height = 0;  // always positive; topDown tells the row order
   int bitCount = 0;
   bool topDown = false;
+  std::uint32_t pixelOffset = 0;  // where the pixel data starts in the file
 };
 
 // The largest bitmap a picture takes, in pixels along either side and in bytes of file.

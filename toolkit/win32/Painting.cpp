@@ -12,13 +12,6 @@ namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
 
-std::uint32_t ReadU32(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
-  return static_cast<std::uint32_t>(bytes[offset]) |
-         (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) |
-         (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
-}
-
 BITMAPINFO TopDownInfo(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -94,10 +87,7 @@ Pixels DecodeBitmap(const std::vector<std::uint8_t>& bmp) {
   Pixels pixels;
   if (bmp.empty()) return pixels;
   const BitmapInfo shape = ReadBitmapInfo(bmp);  // raises for anything but a sound bitmap
-  const std::size_t bitsOffset = ReadU32(bmp, 10);
-  if (bitsOffset < kFileHeaderSize + sizeof(BITMAPCOREHEADER) || bitsOffset > bmp.size()) {
-    throw Exception("Bitmap image is not valid");
-  }
+  const std::size_t bitsOffset = shape.pixelOffset;
   // The header and palette go to GDI from an aligned copy; the pixel data is read in place.
   const std::size_t headerBytes = bitsOffset - kFileHeaderSize;
   std::vector<std::uint32_t> header((headerBytes + 3) / 4 + 1, 0);

@@ -85,11 +85,15 @@ struct ValidCase {
 class ValidBitmap : public ::testing::TestWithParam<ValidCase> {};
 
 TEST_P(ValidBitmap, IsTakenWithItsSize) {
-  const BitmapInfo info = ReadBitmapInfo(BuildBmp(GetParam().shape));
+  const std::vector<std::uint8_t> bytes = BuildBmp(GetParam().shape);
+  const BitmapInfo info = ReadBitmapInfo(bytes);
   EXPECT_EQ(info.width, GetParam().width);
   EXPECT_EQ(info.height, GetParam().height);
   EXPECT_EQ(info.bitCount, GetParam().shape.bitCount);
   EXPECT_EQ(info.topDown, GetParam().topDown);
+  // The file header's own offset, which the painter hands the pixel data from.
+  EXPECT_EQ(info.pixelOffset, static_cast<std::uint32_t>(bytes[10] | bytes[11] << 8 |
+                                                         bytes[12] << 16 | bytes[13] << 24));
 }
 
 INSTANTIATE_TEST_SUITE_P(
