@@ -1,8 +1,7 @@
 #include "tools/qmpack/ContainerSource.h"
 
-#include <filesystem>
-
 #include "platform/Exception.h"
+#include "tools/qmpack/zip/PathText.h"
 
 namespace qm::qmpack {
 
@@ -10,7 +9,7 @@ ContainerSource::ContainerSource(Context& context, const std::string& argument)
     : path_(context.nativePath(argument)) {
   RequireContainer(context, path_, argument);
   try {
-    program_.emplace(std::filesystem::path(std::u8string(argument.begin(), argument.end())));
+    program_.emplace(TextPath(argument));
   } catch (const qm::Exception& error) {
     // The message already names the file.
     throw CommandError(error.what());

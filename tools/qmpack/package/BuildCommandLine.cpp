@@ -4,6 +4,7 @@
 #include "tools/qmpack/package/PackageWriter.h"
 #include "tools/qmpack/package/StubEmbedding.h"
 #include "tools/qmpack/package/TempFile.h"
+#include "tools/qmpack/zip/PathText.h"
 
 namespace qm::qmpack {
 
@@ -18,10 +19,6 @@ std::string Next(const std::vector<std::string>& args, std::size_t& i, const cha
   return args[++i];
 }
 
-fs::path PathOf(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 }  // namespace
 
 BuildArguments ParseBuildArguments(const std::vector<std::string>& args) {
@@ -32,14 +29,14 @@ BuildArguments ParseBuildArguments(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == "-o") {
       if (!result.output.empty()) throw ArgumentError("-o is given twice.");
-      result.output = PathOf(Next(args, i, "-o"));
+      result.output = TextPath(Next(args, i, "-o"));
     } else if (arg == "--set") {
       result.sets.push_back(Next(args, i, "--set"));
     } else if (arg == "--stub") {
       if (result.embed) throw ArgumentError("--stub is given twice.");
       result.embed = true;
       if (i + 1 < args.size() && !IsOption(args[i + 1])) {
-        result.stub = PathOf(args[++i]);
+        result.stub = TextPath(args[++i]);
         stubTaken = positionals.empty();
       }
     } else if (IsOption(arg)) {
@@ -50,13 +47,12 @@ BuildArguments ParseBuildArguments(const std::vector<std::string>& args) {
   }
   // "--stub MANIFEST -o X": the word after --stub was the manifest after all.
   if (positionals.empty() && stubTaken) {
-    const std::u8string text = result.stub->u8string();
-    positionals.emplace_back(text.begin(), text.end());
+    positionals.push_back(PathText(*result.stub));
     result.stub.reset();
   }
   if (positionals.size() != 1) throw ArgumentError("build takes one MANIFEST.");
   if (result.output.empty()) throw ArgumentError("build needs -o OUTPUT.");
-  result.manifest = PathOf(positionals[0]);
+  result.manifest = TextPath(positionals[0]);
   return result;
 }
 
@@ -66,7 +62,7 @@ EmbedArguments ParseEmbedArguments(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o") {
       if (!result.output.empty()) throw ArgumentError("-o is given twice.");
-      result.output = PathOf(Next(args, i, "-o"));
+      result.output = TextPath(Next(args, i, "-o"));
     } else if (IsOption(args[i])) {
       throw ArgumentError("unknown option " + args[i] + ".");
     } else {
@@ -75,8 +71,8 @@ EmbedArguments ParseEmbedArguments(const std::vector<std::string>& args) {
   }
   if (positionals.size() != 2) throw ArgumentError("embed takes STUB and PACKAGE.");
   if (result.output.empty()) throw ArgumentError("embed needs -o SETUP_EXE.");
-  result.stub = PathOf(positionals[0]);
-  result.package = PathOf(positionals[1]);
+  result.stub = TextPath(positionals[0]);
+  result.package = TextPath(positionals[1]);
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/Exception.h"
+#include "tools/qmpack/zip/PathText.h"
 
 namespace qm::qmpack {
 
@@ -27,15 +28,10 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-std::string Shown(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
 std::filesystem::path ManifestValue::Path() const {
-  const std::filesystem::path given(std::u8string(text.begin(), text.end()));
+  const std::filesystem::path given = TextPath(text);
   return given.is_absolute() ? given : base / given;
 }
 
@@ -51,7 +47,7 @@ bool IsManifestKey(const std::string& key, std::string* spelling) {
 
 Manifest Manifest::Read(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw Exception("Cannot open file \"" + Shown(file) + "\".");
+  if (!in) throw Exception("Cannot open file \"" + PathText(file) + "\".");
   Manifest manifest;
   manifest.file_ = file;
   const std::filesystem::path base = file.parent_path().empty() ? "." : file.parent_path();
@@ -60,7 +56,7 @@ Manifest Manifest::Read(const std::filesystem::path& file) {
   bool inSetup = false;
   while (std::getline(in, line)) {
     ++number;
-    const std::string where = Shown(file) + ":" + std::to_string(number);
+    const std::string where = PathText(file) + ":" + std::to_string(number);
     if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     const std::string text = Trim(line);
     if (text.empty() || text[0] == ';' || text[0] == '#') continue;

@@ -10,6 +10,7 @@
 #include "platform/Windows1252.h"
 #include "tools/qmpack/package/TempFile.h"
 #include "tools/qmpack/zip/FolderScan.h"
+#include "tools/qmpack/zip/PathText.h"
 #include "tools/qmpack/zip/ZipCheck.h"
 #include "tools/qmpack/zip/ZipWriter.h"
 
@@ -22,11 +23,6 @@ using datafile::kSetupSection;
 
 constexpr std::uintmax_t kMaxRecord = 0x7FFFFFFF - 4096;  // the container's 32-bit sizes
 
-std::string Shown(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 [[noreturn]] void Fail(const std::string& origin, const std::string& cause) {
   throw Exception(origin + ": " + cause);
 }
@@ -35,12 +31,12 @@ std::vector<std::uint8_t> ReadFileBytes(const ManifestValue& value) {
   const fs::path path = value.Path();
   std::error_code error;
   if (!fs::is_regular_file(path, error))
-    Fail(value.origin, "the file \"" + Shown(path) + "\" does not exist.");
+    Fail(value.origin, "the file \"" + PathText(path) + "\" does not exist.");
   if (fs::file_size(path, error) > kMaxRecord)
-    Fail(value.origin, "\"" + Shown(path) + "\" is too large.");
+    Fail(value.origin, "\"" + PathText(path) + "\" is too large.");
   std::ifstream in(path, std::ios::binary);
   std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) Fail(value.origin, "cannot read \"" + Shown(path) + "\".");
+  if (in.bad()) Fail(value.origin, "cannot read \"" + PathText(path) + "\".");
   return bytes;
 }
 
@@ -50,7 +46,7 @@ std::int32_t Int32(const std::vector<std::uint8_t>& b, std::size_t at) {
 }
 
 void CheckBitmap(const ManifestValue& value, const std::vector<std::uint8_t>& b, int side) {
-  const std::string shown = "\"" + Shown(value.Path()) + "\"";
+  const std::string shown = "\"" + PathText(value.Path()) + "\"";
   if (b.size() < 26 || b[0] != 'B' || b[1] != 'M')
     Fail(value.origin, shown + " is not a Windows bitmap (BMP).");
   const std::int32_t header = Int32(b, 14);
@@ -93,7 +89,7 @@ constexpr const char* kTextKeys[] = {"AppName", "Version", "Comments", "Support"
 
 std::vector<std::string> WritePackage(const Manifest& manifest, const fs::path& output,
                                       platform::FileSystem& files) {
-  const std::string where = Shown(manifest.File());
+  const std::string where = PathText(manifest.File());
   std::vector<std::string> warnings;
 
   // Everything is checked and read before the first byte is written.
@@ -126,7 +122,7 @@ std::vector<std::string> WritePackage(const Manifest& manifest, const fs::path& 
   if (folder != nullptr) {
     std::error_code error;
     if (!fs::is_directory(folder->Path(), error)) {
-      Fail(folder->origin, "the folder \"" + Shown(folder->Path()) + "\" does not exist.");
+      Fail(folder->origin, "the folder \"" + PathText(folder->Path()) + "\" does not exist.");
     }
     try {
       sources = ScanFolder(folder->Path(), SourceDateEpoch());
@@ -140,7 +136,7 @@ std::vector<std::string> WritePackage(const Manifest& manifest, const fs::path& 
     } catch (const Exception& e) {
       const std::string message = e.what();
       if (message.rfind(archive->origin, 0) == 0) throw;
-      Fail(archive->origin, "\"" + Shown(archive->Path()) + "\": " + message);
+      Fail(archive->origin, "\"" + PathText(archive->Path()) + "\": " + message);
     }
   }
 
@@ -150,7 +146,7 @@ std::vector<std::string> WritePackage(const Manifest& manifest, const fs::path& 
     const std::string head(license->begin(),
                            license->begin() + std::min<std::size_t>(5, license->size()));
     if (head != "{\\rtf") {
-      warnings.push_back(v->origin + ": warning: \"" + Shown(v->Path()) +
+      warnings.push_back(v->origin + ": warning: \"" + PathText(v->Path()) +
                          "\" is not Rich Text; the setup shows it as plain text.");
     }
   }

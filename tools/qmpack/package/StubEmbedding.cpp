@@ -9,6 +9,7 @@
 #include "pefile/PackageEmbedder.h"
 #include "platform/Exception.h"
 #include "tools/qmpack/package/TempFile.h"
+#include "tools/qmpack/zip/PathText.h"
 
 namespace qm::qmpack {
 
@@ -16,26 +17,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shown(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 void WriteWholeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw Exception("Cannot write file \"" + Shown(path) + "\".");
+  if (!out) throw Exception("Cannot write file \"" + PathText(path) + "\".");
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Exception("Cannot open file \"" + Shown(path) + "\".");
+  if (!in) throw Exception("Cannot open file \"" + PathText(path) + "\".");
   std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) throw Exception("Cannot read file \"" + Shown(path) + "\".");
+  if (in.bad()) throw Exception("Cannot read file \"" + PathText(path) + "\".");
   return bytes;
 }
 
@@ -43,7 +39,7 @@ void EmbedIntoStub(const fs::path& stub, const fs::path& package, const fs::path
                    platform::FileSystem& files) {
   std::vector<std::uint8_t> packageBytes = ReadWholeFile(package);
   if (pefile::LooksLikeProgram(packageBytes)) {
-    throw Exception("\"" + Shown(package) + "\" is a program, not a package.");
+    throw Exception("\"" + PathText(package) + "\" is a program, not a package.");
   }
   pefile::VersionTexts texts;
   {
@@ -53,7 +49,7 @@ void EmbedIntoStub(const fs::path& stub, const fs::path& package, const fs::path
           container.ReadString(datafile::kSetupSection, datafile::kAppNameRecord, "");
       texts.version = container.ReadString(datafile::kSetupSection, datafile::kVersionRecord, "");
     } catch (const Exception& e) {
-      throw Exception("\"" + Shown(package) + "\": " + e.what());
+      throw Exception("\"" + PathText(package) + "\": " + e.what());
     }
   }
   texts.fileDescription = texts.productName + " Setup";
@@ -63,7 +59,7 @@ void EmbedIntoStub(const fs::path& stub, const fs::path& package, const fs::path
     const pefile::PeImage image(ReadWholeFile(stub));
     program = pefile::EmbedPackage(image, std::move(packageBytes), texts);
   } catch (const Exception& e) {
-    throw Exception("\"" + Shown(stub) + "\": " + e.what());
+    throw Exception("\"" + PathText(stub) + "\": " + e.what());
   }
   TempFile result(output);
   WriteWholeFile(result.Path(), program);
@@ -87,9 +83,10 @@ PackageSource::PackageSource(const fs::path& file) : file_(file) {
   try {
     package = pefile::FindPackageResource(pefile::PeImage(ReadWholeFile(file)));
   } catch (const Exception& e) {
-    throw Exception("\"" + Shown(file) + "\": " + e.what());
+    throw Exception("\"" + PathText(file) + "\": " + e.what());
   }
-  if (!package) throw Exception("\"" + Shown(file) + "\" holds no package (no SETRES resource).");
+  if (!package)
+    throw Exception("\"" + PathText(file) + "\" holds no package (no SETRES resource).");
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
   const fs::path extracted =
       fs::temp_directory_path() / ("qmpack-" + std::to_string(now) + "-Setup.000");

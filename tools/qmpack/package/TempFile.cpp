@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/Exception.h"
+#include "tools/qmpack/zip/PathText.h"
 
 namespace qm::qmpack {
 
@@ -25,9 +26,7 @@ void TempFile::Commit() {
   std::error_code error;
   std::filesystem::rename(path_, target_, error);
   if (error) {
-    const std::u8string shown = target_.u8string();
-    throw Exception("Cannot write file \"" + std::string(shown.begin(), shown.end()) +
-                    "\": " + error.message());
+    throw Exception("Cannot write file \"" + PathText(target_) + "\": " + error.message());
   }
   committed_ = true;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/Exception.h"
+#include "tools/qmpack/zip/PathText.h"
 
 namespace qm::qmpack {
 
@@ -24,14 +25,9 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-std::string Shown(const ZipSource& s) {
-  const std::u8string text = s.path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 File Open(const ZipSource& s) {
   File file(std::fopen(s.path.string().c_str(), "rb"));
-  if (!file) throw Exception("Cannot open file \"" + Shown(s) + "\".");
+  if (!file) throw Exception("Cannot open file \"" + PathText(s.path) + "\".");
   return file;
 }
 
@@ -94,7 +90,7 @@ Written Deflate(const ZipSource& s, Output& out, std::vector<std::uint8_t>& in,
   int flush = Z_NO_FLUSH;
   while (flush != Z_FINISH) {
     const std::size_t got = std::fread(in.data(), 1, in.size(), file.get());
-    if (std::ferror(file.get())) throw Exception("Cannot read file \"" + Shown(s) + "\".");
+    if (std::ferror(file.get())) throw Exception("Cannot read file \"" + PathText(s.path) + "\".");
     if (got < in.size()) flush = Z_FINISH;
     w.crc = crc32(w.crc, in.data(), static_cast<uInt>(got));
     w.size += got;
@@ -119,14 +115,14 @@ void Store(const ZipSource& s, Output& out, std::vector<std::uint8_t>& in, const
   std::uint64_t size = 0;
   while (true) {
     const std::size_t got = std::fread(in.data(), 1, in.size(), file.get());
-    if (std::ferror(file.get())) throw Exception("Cannot read file \"" + Shown(s) + "\".");
+    if (std::ferror(file.get())) throw Exception("Cannot read file \"" + PathText(s.path) + "\".");
     crc = crc32(crc, in.data(), static_cast<uInt>(got));
     size += got;
     out.Bytes(in.data(), got);
     if (got < in.size()) break;
   }
   if (crc != before.crc || size != before.size) {
-    throw Exception("The file \"" + Shown(s) + "\" changed while it was packed.");
+    throw Exception("The file \"" + PathText(s.path) + "\" changed while it was packed.");
   }
 }
 
@@ -160,7 +156,8 @@ void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out) {
   std::vector<CentralEntry> central;
   const std::uint64_t base = o.Position();
   for (const ZipSource& s : sources) {
-    if (s.name.size() > 0xFFFF) throw Exception("The path \"" + Shown(s) + "\" is too long.");
+    if (s.name.size() > 0xFFFF)
+      throw Exception("The path \"" + PathText(s.path) + "\" is too long.");
     const std::uint64_t offset = o.Position();
     LocalHeader(o, s, Written{});
     const std::uint64_t dataStart = o.Position();
