@@ -7,11 +7,13 @@
 namespace qm::qmpack {
 namespace {
 
+std::string UsageLine(const Command& command) {
+  return "qmpack " + std::string(command.name) + " " + std::string(command.usage) + "\n";
+}
+
 std::string Usage() {
   std::string text = "Usage:\n";
-  for (const auto& command : AllCommands()) {
-    text += "  qmpack " + std::string(command.name) + " " + std::string(command.usage) + "\n";
-  }
+  for (const auto& command : AllCommands()) text += "  " + UsageLine(command);
   text += "  qmpack --help\n";
   return text;
 }
@@ -31,8 +33,7 @@ int Main(const std::vector<std::string>& args, Context& context) {
       if (command.name != args[0]) continue;
       const Arguments rest(args.begin() + 1, args.end());
       if (rest.size() == 1 && rest[0] == "--help") {
-        WriteText(context.out, "Usage: qmpack " + std::string(command.name) + " " +
-                                   std::string(command.usage) + "\n");
+        WriteText(context.out, "Usage: " + UsageLine(command));
         return 0;
       }
       return command.run(rest, context);
@@ -42,10 +43,7 @@ int Main(const std::vector<std::string>& args, Context& context) {
     Complain(error.what());
     std::fputs(Usage().c_str(), stderr);
     return 2;
-  } catch (const CommandError& error) {
-    Complain(error.what());
-    return 1;
-  } catch (const std::exception& error) {
+  } catch (const std::exception& error) {  // CommandError and whatever else failed
     Complain(error.what());
     return 1;
   }
