@@ -5,11 +5,13 @@
 #include <string>
 
 namespace qm::platform::win32 {
+namespace {
 
-std::filesystem::path RunningProgramFile() {
-  std::wstring path(MAX_PATH, L'\0');
+template <typename Char, typename GetName>
+std::basic_string<Char> ModuleFileName(GetName getName) {
+  std::basic_string<Char> path(MAX_PATH, Char{});
   for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = getName(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return {};
     // A full buffer may mean a cut path: try again with more room.
     if (length < path.size()) {
@@ -19,5 +21,11 @@ std::filesystem::path RunningProgramFile() {
     path.resize(path.size() * 2);
   }
 }
+
+}  // namespace
+
+std::filesystem::path RunningProgramFile() { return ModuleFileName<wchar_t>(GetModuleFileNameW); }
+
+std::string RunningProgramPath() { return ModuleFileName<char>(GetModuleFileNameA); }
 
 }  // namespace qm::platform::win32

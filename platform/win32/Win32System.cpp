@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/Exception.h"
+#include "platform/win32/RunningProgram.h"
 
 namespace qm::platform {
 
@@ -75,19 +76,7 @@ WindowsVersion Win32System::GetVersion() {
 
 std::uint32_t Win32System::TickCount() { return GetTickCount(); }
 
-std::string Win32System::ProgramPath() {
-  std::string path(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    // A full buffer may mean a cut path: try again with more room.
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
+std::string Win32System::ProgramPath() { return win32::RunningProgramPath(); }
 
 std::unique_ptr<Stream> Win32System::OpenResource(const std::string& name) {
   HMODULE module = GetModuleHandleA(nullptr);
