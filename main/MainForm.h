@@ -149,8 +149,6 @@ class TMainForm : public toolkit::Form {
   // --- Mail client detection ---
   void LocateMailProg(toolkit::Message& message);
 
-  platform::Machine& GetMachine() { return machine_; }
-
  protected:
   // The installation chain of page 3, in the order SetButtons calls them.
   virtual void SetFiles();

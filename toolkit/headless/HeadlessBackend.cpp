@@ -32,10 +32,7 @@ void HeadlessBackend::ForgetForm(Form& form) {
   std::erase(shown_, &form);
 }
 
-void HeadlessBackend::SetCursor(Cursor cursor) {
-  cursor_ = cursor;
-  cursors_.push_back(cursor);
-}
+void HeadlessBackend::SetCursor(Cursor cursor) { cursor_ = cursor; }
 
 void HeadlessBackend::QueueUserAction(std::function<void()> action) {
   actions_.push_back(std::move(action));

@@ -47,7 +47,6 @@ class HeadlessBackend : public Backend {
   void QueueUserActionAt(int nthProcessMessagesCall, std::function<void()> action);
   std::size_t PendingUserActions() const { return actions_.size() + timedActions_.size(); }
   std::size_t PendingMessages() const { return messages_.size(); }
-  int ProcessMessagesCalls() const { return calls_; }
 
   // What a user does, at once; false when refused.
   static bool Click(Control& control) { return control.UserClick(); }
@@ -57,7 +56,6 @@ class HeadlessBackend : public Backend {
   void PressClose(Form& form);
 
   Cursor CurrentCursor() const { return cursor_; }
-  const std::vector<Cursor>& CursorHistory() const { return cursors_; }
   const std::vector<WindowEvent>& WindowEvents() const { return windows_; }
   bool IsShown(const Form& form) const;
 
@@ -81,7 +79,6 @@ class HeadlessBackend : public Backend {
   std::vector<TimedAction> timedActions_;
   int calls_ = 0;
   Cursor cursor_ = Cursor::Default;
-  std::vector<Cursor> cursors_;
   std::vector<WindowEvent> windows_;
   std::vector<const Form*> shown_;
 };

@@ -54,7 +54,6 @@ class Win32Backend : public Backend {
 
  private:
   void CreateWindows(Control& control, HWND parent);
-  void AddHints(Form& form, HWND tooltip);
   // Handles one message from the queue: keys the loop routes itself, the rest dispatched.
   void Handle(MSG& msg);
   bool RouteKey(const MSG& msg);
