@@ -93,6 +93,14 @@ bool IsFolderBrowser(HWND window) {
   return false;
 }
 
+// The first dialog of the process that `is` takes for the kind wanted, or none.
+HWND FindDialog(DWORD pid, bool (*is)(HWND)) {
+  for (HWND window : TopLevelWindows("#32770", pid)) {
+    if (is(window)) return window;
+  }
+  return nullptr;
+}
+
 void PostKey(HWND target, WPARAM key) {
   const UINT scan = MapVirtualKeyA(static_cast<UINT>(key), 0);
   const LPARAM down = 1 | static_cast<LPARAM>(scan << 16);
@@ -326,30 +334,16 @@ void Session::Key(const std::vector<std::string>& args) {
 
 HWND Session::WaitForBox(unsigned timeoutMs) {
   HWND box = nullptr;
-  const bool found = WaitFor(timeoutMs, [&] {
-    for (HWND window : TopLevelWindows("#32770", pid_)) {
-      if (IsMessageBox(window)) {
-        box = window;
-        return true;
-      }
-    }
-    return false;
-  });
+  const bool found =
+      WaitFor(timeoutMs, [&] { return (box = FindDialog(pid_, IsMessageBox)) != nullptr; });
   if (!found) throw Exception("no message box within " + std::to_string(timeoutMs) + " ms");
   return box;
 }
 
 HWND Session::WaitForBrowser(unsigned timeoutMs) {
   HWND browser = nullptr;
-  const bool found = WaitFor(timeoutMs, [&] {
-    for (HWND window : TopLevelWindows("#32770", pid_)) {
-      if (IsFolderBrowser(window)) {
-        browser = window;
-        return true;
-      }
-    }
-    return false;
-  });
+  const bool found =
+      WaitFor(timeoutMs, [&] { return (browser = FindDialog(pid_, IsFolderBrowser)) != nullptr; });
   if (!found) throw Exception("no folder browser within " + std::to_string(timeoutMs) + " ms");
   return browser;
 }
@@ -372,12 +366,7 @@ void Session::WaitBox(const std::vector<std::string>& args, std::string& out) {
 void Session::WaitNoBox(const std::vector<std::string>& args) {
   ExpectCount(args, 0, 1, "wait-no-box");
   const unsigned timeout = TimeoutArg(args, 0);
-  const bool gone = WaitFor(timeout, [this] {
-    for (HWND window : TopLevelWindows("#32770", pid_)) {
-      if (IsMessageBox(window)) return false;
-    }
-    return true;
-  });
+  const bool gone = WaitFor(timeout, [this] { return FindDialog(pid_, IsMessageBox) == nullptr; });
   if (!gone)
     throw Exception("a message box is still there after " + std::to_string(timeout) + " ms");
   if (main_ && IsWindow(main_)) Settle();
