@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "tests/unit/toolkit/FakeShell.h"
 #include "toolkit/Application.h"
 #include "toolkit/ExtControls.h"
 #include "toolkit/Form.h"
@@ -14,21 +15,6 @@
 
 namespace qm::toolkit::win32 {
 namespace {
-
-class RecordingShell : public platform::Shell {
- public:
-  int MessageBox(const std::string& text, platform::MessageKind kind,
-                 platform::MessageButtons) override {
-    boxes.push_back(text);
-    kinds.push_back(kind);
-    return platform::kIdOk;
-  }
-  std::optional<std::string> BrowseForFolder(const std::string&) override { return {}; }
-  std::optional<std::string> OpenFileDialog(const std::string&) override { return {}; }
-  int ShellExecuteOpen(const std::string&, int) override { return 0; }
-  std::vector<std::string> boxes;
-  std::vector<platform::MessageKind> kinds;
-};
 
 class TestForm : public Form {
  public:
@@ -111,7 +97,7 @@ class Win32BackendTest : public ::testing::Test {
     return found;
   }
 
-  RecordingShell shell;
+  test::FakeShell shell;
   Win32Backend backend;
   Application app{backend, shell};
   TestForm form{app};
@@ -236,8 +222,8 @@ TEST_F(Win32BackendTest, AnErrorInAHandlerEndsInTheErrorBoxAndGoesNoFurther) {
   form.Go.OnClick = [](Control&) { throw Exception("Cannot create file \"x\"."); };
   SendClicked(Find("Go"));
   ASSERT_EQ(shell.boxes.size(), 1u);
-  EXPECT_EQ(shell.boxes[0], "Cannot create file \"x\".");
-  EXPECT_EQ(shell.kinds[0], platform::MessageKind::Error);
+  EXPECT_EQ(shell.boxes[0].text, "Cannot create file \"x\".");
+  EXPECT_EQ(shell.boxes[0].kind, platform::MessageKind::Error);
 
   constexpr unsigned kPrivate = WM_USER + 300;
   form.MessageHandlers[kPrivate] = [](Message& message) {
@@ -246,7 +232,7 @@ TEST_F(Win32BackendTest, AnErrorInAHandlerEndsInTheErrorBoxAndGoesNoFurther) {
   form.PostMessage(kPrivate, 7, 0);
   backend.ProcessMessages();
   ASSERT_EQ(shell.boxes.size(), 2u);
-  EXPECT_EQ(shell.boxes[1], "posted 7");
+  EXPECT_EQ(shell.boxes[1].text, "posted 7");
 }
 
 TEST_F(Win32BackendTest, PostedMessagesReachTheirHandlersInOrder) {
