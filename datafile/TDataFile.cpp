@@ -42,6 +42,11 @@ std::int32_t WriteFully(platform::Stream& stream, const std::uint8_t* buffer, st
   return done;
 }
 
+[[noreturn]] void RefuseTooLarge(const std::string& ident, const std::string& fileName) {
+  throw EStreamError(
+      FormatText("Cannot write record \"%s\": \"%s\" would reach 2 GiB.", {ident, fileName}));
+}
+
 bool Matches(const TEntryHeader& header, const std::string& section, const std::string& ident) {
   if (!platform::SameText(StoredName(header.section), section)) return false;
   return ident == kWildcardIdent || platform::SameText(StoredName(header.ident), ident);
@@ -196,10 +201,7 @@ std::int32_t TDataFile::AppendEntry(const std::string& section, const std::strin
   std::int64_t newSize = EndOfEntries() + kHeaderSize + count;
   TEntryHeader old;
   if (FindEntry(section, ident, old)) newSize -= kHeaderSize + std::int64_t{old.size};
-  if (count < 0 || newSize >= kFileLimit) {
-    throw EStreamError(
-        FormatText("Cannot write record \"%s\": \"%s\" would reach 2 GiB.", {ident, fileName_}));
-  }
+  if (count < 0 || newSize >= kFileLimit) RefuseTooLarge(ident, fileName_);
 
   DeleteEntry(section, ident);
   // Over a cut header at the end, if there is one.
@@ -244,10 +246,7 @@ std::int32_t TDataFile::WriteData(const std::string& section, const std::string&
 std::int32_t TDataFile::WriteStream(const std::string& section, const std::string& ident,
                                     platform::Stream& stream) {
   const std::int64_t size = stream.Size();
-  if (size >= kFileLimit) {
-    throw EStreamError(
-        FormatText("Cannot write record \"%s\": \"%s\" would reach 2 GiB.", {ident, fileName_}));
-  }
+  if (size >= kFileLimit) RefuseTooLarge(ident, fileName_);
   stream.SetPosition(0);
   return AppendEntry(section, ident, static_cast<std::int32_t>(size),
                      [&](std::uint8_t* to, std::int32_t n) { return ReadFully(stream, to, n); });
