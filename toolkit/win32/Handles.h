@@ -28,11 +28,6 @@ struct ModuleDeleter {
 };
 using Module = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleDeleter>;
 
-struct HookDeleter {
-  void operator()(HHOOK hook) const { UnhookWindowsHookEx(hook); }
-};
-using Hook = std::unique_ptr<std::remove_pointer_t<HHOOK>, HookDeleter>;
-
 // Puts an object into a device context and the previous one back on the way out.
 class Selection {
  public:
