@@ -1,6 +1,7 @@
 #include "platform/sim/SimMachine.h"
 
 #include "platform/Exception.h"
+#include "platform/RegistryData.h"
 
 namespace qm::platform::sim {
 
@@ -40,9 +41,7 @@ void SimMachine::SetValue(RootKey root, const std::string& path, const std::stri
 
 void SimMachine::SetString(RootKey root, const std::string& path, const std::string& name,
                            const std::string& value, std::uint32_t type) {
-  std::vector<std::uint8_t> data(value.begin(), value.end());
-  data.push_back(0);
-  SetValue(root, path, name, type, data);
+  SetValue(root, path, name, type, EncodeRegString(value));
 }
 
 void SimMachine::DeleteValue(RootKey root, const std::string& path, const std::string& name) {
