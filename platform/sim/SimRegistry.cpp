@@ -59,11 +59,16 @@ long CheckPath(const std::string& path) {
   return kErrorSuccess;
 }
 
+// Where name stands, or would stand, among the collated subkeys.
+auto SubkeyPlace(const SimRegNode& node, const std::string& name) {
+  return std::lower_bound(node.subkeys.begin(), node.subkeys.end(), name,
+                          [](const std::shared_ptr<SimRegNode>& n, const std::string& s) {
+                            return CompareNames(n->name, s) < 0;
+                          });
+}
+
 std::shared_ptr<SimRegNode> FindChild(const SimRegNode& node, const std::string& name) {
-  auto it = std::lower_bound(node.subkeys.begin(), node.subkeys.end(), name,
-                             [](const std::shared_ptr<SimRegNode>& n, const std::string& s) {
-                               return CompareNames(n->name, s) < 0;
-                             });
+  auto it = SubkeyPlace(node, name);
   if (it != node.subkeys.end() && CompareNames((*it)->name, name) == 0) return *it;
   return nullptr;
 }
@@ -73,11 +78,7 @@ std::shared_ptr<SimRegNode> AddChild(const std::shared_ptr<SimRegNode>& node,
   auto child = std::make_shared<SimRegNode>();
   child->name = name;
   child->parent = node;
-  auto it = std::lower_bound(node->subkeys.begin(), node->subkeys.end(), name,
-                             [](const std::shared_ptr<SimRegNode>& n, const std::string& s) {
-                               return CompareNames(n->name, s) < 0;
-                             });
-  node->subkeys.insert(it, child);
+  node->subkeys.insert(SubkeyPlace(*node, name), child);
   return child;
 }
 
