@@ -19,11 +19,6 @@ bool InRange(std::size_t total, std::uint64_t offset, std::uint64_t size) {
   return offset <= total && size <= total - offset;
 }
 
-std::uint8_t ReadU8(std::span<const std::uint8_t> bytes, std::size_t offset, const char* what) {
-  Require(bytes, offset, 1, what);
-  return bytes[offset];
-}
-
 std::uint16_t ReadU16(std::span<const std::uint8_t> bytes, std::size_t offset, const char* what) {
   Require(bytes, offset, 2, what);
   return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
@@ -35,12 +30,6 @@ std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t offset, c
          (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
          (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) |
          (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
-}
-
-std::uint64_t ReadU64(std::span<const std::uint8_t> bytes, std::size_t offset, const char* what) {
-  Require(bytes, offset, 8, what);
-  return static_cast<std::uint64_t>(ReadU32(bytes, offset, what)) |
-         (static_cast<std::uint64_t>(ReadU32(bytes, offset + 4, what)) << 32);
 }
 
 void PutU16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value) {

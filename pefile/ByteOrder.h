@@ -10,10 +10,8 @@ namespace qm::pefile {
 
 // Little-endian reads and writes on byte buffers. Reads check the range and raise qm::Exception
 // with the caller's description of what was being read, so a cut file names what is missing.
-std::uint8_t ReadU8(std::span<const std::uint8_t> bytes, std::size_t offset, const char* what);
 std::uint16_t ReadU16(std::span<const std::uint8_t> bytes, std::size_t offset, const char* what);
 std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t offset, const char* what);
-std::uint64_t ReadU64(std::span<const std::uint8_t> bytes, std::size_t offset, const char* what);
 // True when [offset, offset + size) lies inside the buffer, without overflow.
 bool InRange(std::size_t total, std::uint64_t offset, std::uint64_t size);
 

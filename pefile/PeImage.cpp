@@ -25,16 +25,14 @@ bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 
 PeImage::PeImage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
   const std::span<const std::uint8_t> b(bytes_);
   if (b.size() < 64 || b[0] != 'M' || b[1] != 'Z') Refuse("no MZ header");
-  peOffset_ = ReadU32(b, 0x3C, "the PE header offset");
-  if (!InRange(b.size(), peOffset_, 4 + kCoffHeaderSize)) Refuse("the PE header lies past the end");
-  if (b[peOffset_] != 'P' || b[peOffset_ + 1] != 'E' || b[peOffset_ + 2] != 0 ||
-      b[peOffset_ + 3] != 0) {
+  const std::size_t pe = ReadU32(b, 0x3C, "the PE header offset");
+  if (!InRange(b.size(), pe, 4 + kCoffHeaderSize)) Refuse("the PE header lies past the end");
+  if (b[pe] != 'P' || b[pe + 1] != 'E' || b[pe + 2] != 0 || b[pe + 3] != 0) {
     Refuse("no PE signature");
   }
-  const std::size_t coff = peOffset_ + 4;
+  const std::size_t coff = pe + 4;
   machine_ = ReadU16(b, coff, "the machine");
   const std::size_t sectionCount = ReadU16(b, coff + 2, "the section count");
-  timeDateStamp_ = ReadU32(b, coff + 4, "the time stamp");
   pointerToSymbolTable_ = ReadU32(b, coff + 8, "the symbol table pointer");
   const std::size_t optionalSize = ReadU16(b, coff + 16, "the optional header size");
   characteristics_ = ReadU16(b, coff + 18, "the characteristics");
@@ -64,8 +62,6 @@ PeImage::PeImage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
   sizeOfImage_ = ReadU32(b, opt(56), "SizeOfImage");
   sizeOfHeaders_ = ReadU32(b, opt(60), "SizeOfHeaders");
   checkSum_ = ReadU32(b, opt(64), "CheckSum");
-  subsystem_ = ReadU16(b, opt(68), "Subsystem");
-  dllCharacteristics_ = ReadU16(b, opt(70), "DllCharacteristics");
   if (!IsPowerOfTwo(fileAlignment_) || !IsPowerOfTwo(sectionAlignment_) ||
       sectionAlignment_ < fileAlignment_) {
     Refuse("bad section or file alignment");
@@ -80,13 +76,13 @@ PeImage::PeImage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
                             ReadU32(b, DirectoryOffset(i) + 4, "a data directory")});
   }
 
-  sectionTableOffset_ = optionalOffset_ + optionalSize;
+  const std::size_t sectionTable = optionalOffset_ + optionalSize;
   if (sectionCount > kMaxSections) Refuse("too many sections");
-  if (!InRange(b.size(), sectionTableOffset_, sectionCount * kSectionHeaderSize)) {
+  if (!InRange(b.size(), sectionTable, sectionCount * kSectionHeaderSize)) {
     Refuse("the section table lies past the end");
   }
   for (std::size_t i = 0; i < sectionCount; ++i) {
-    const std::size_t at = sectionTableOffset_ + i * kSectionHeaderSize;
+    const std::size_t at = sectionTable + i * kSectionHeaderSize;
     SectionHeader s;
     for (std::size_t c = 0; c < 8 && b[at + c] != 0; ++c) s.name += static_cast<char>(b[at + c]);
     s.virtualSize = ReadU32(b, at + 8, "a section header");

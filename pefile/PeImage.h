@@ -54,7 +54,6 @@ class PeImage {
   std::uint16_t Characteristics() const { return characteristics_; }
   bool IsPe32Plus() const { return magic_ == kMagicPe32Plus; }
   bool IsDll() const { return (characteristics_ & kFileDll) != 0; }
-  std::uint32_t TimeDateStamp() const { return timeDateStamp_; }
   std::uint32_t PointerToSymbolTable() const { return pointerToSymbolTable_; }
   std::uint32_t SectionAlignment() const { return sectionAlignment_; }
   std::uint32_t FileAlignment() const { return fileAlignment_; }
@@ -62,8 +61,6 @@ class PeImage {
   std::uint32_t SizeOfHeaders() const { return sizeOfHeaders_; }
   std::uint32_t SizeOfInitializedData() const { return sizeOfInitializedData_; }
   std::uint32_t CheckSum() const { return checkSum_; }
-  std::uint16_t Subsystem() const { return subsystem_; }
-  std::uint16_t DllCharacteristics() const { return dllCharacteristics_; }
 
   const std::vector<SectionHeader>& Sections() const { return sections_; }
   std::size_t DirectoryCount() const { return directories_.size(); }
@@ -71,13 +68,10 @@ class PeImage {
   DataDirectory Directory(std::size_t index) const;
 
   // Offsets of header fields, for a writer that patches them.
-  std::size_t PeHeaderOffset() const { return peOffset_; }
-  std::size_t OptionalHeaderOffset() const { return optionalOffset_; }
   std::size_t CheckSumOffset() const { return optionalOffset_ + 64; }
   std::size_t SizeOfInitializedDataOffset() const { return optionalOffset_ + 8; }
   std::size_t SizeOfImageOffset() const { return optionalOffset_ + 56; }
   std::size_t DirectoryOffset(std::size_t index) const { return directoriesOffset_ + 8 * index; }
-  std::size_t SectionTableOffset() const { return sectionTableOffset_; }
 
   // The section whose virtual range holds rva, if any.
   const SectionHeader* SectionAt(std::uint32_t rva) const;
@@ -95,14 +89,11 @@ class PeImage {
   std::string ReadCString(std::uint32_t rva, const char* what) const;
 
   std::vector<std::uint8_t> bytes_;
-  std::size_t peOffset_ = 0;
   std::size_t optionalOffset_ = 0;
   std::size_t directoriesOffset_ = 0;
-  std::size_t sectionTableOffset_ = 0;
   std::uint16_t machine_ = 0;
   std::uint16_t characteristics_ = 0;
   std::uint16_t magic_ = 0;
-  std::uint32_t timeDateStamp_ = 0;
   std::uint32_t pointerToSymbolTable_ = 0;
   std::uint32_t sectionAlignment_ = 0;
   std::uint32_t fileAlignment_ = 0;
@@ -110,8 +101,6 @@ class PeImage {
   std::uint32_t sizeOfHeaders_ = 0;
   std::uint32_t sizeOfInitializedData_ = 0;
   std::uint32_t checkSum_ = 0;
-  std::uint16_t subsystem_ = 0;
-  std::uint16_t dllCharacteristics_ = 0;
   std::vector<DataDirectory> directories_;
   std::vector<SectionHeader> sections_;
 };
