@@ -229,8 +229,8 @@ std::vector<std::uint8_t> BuildResourceSection(const std::vector<ResourceEntry>&
     return kHighBit | found->second;
   };
 
-  WriteDirectoryHeader(b, 0, CountNamed(types, [](const TypeNode& t) { return t.type; }),
-                       types.size() - CountNamed(types, [](const TypeNode& t) { return t.type; }));
+  const std::size_t namedTypes = CountNamed(types, [](const TypeNode& t) { return t.type; });
+  WriteDirectoryHeader(b, 0, namedTypes, types.size() - namedTypes);
   std::size_t nameIndex = 0;
   std::vector<const ResourceEntry*> leaves;
   for (std::size_t ti = 0; ti < types.size(); ++ti) {
