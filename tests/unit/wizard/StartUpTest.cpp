@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "common/SystemFolders.h"
 #include "tests/unit/wizard/WizardFixture.h"
 
 namespace qm::wizard::test {
@@ -126,16 +127,6 @@ TEST(ShortAppNameTest, RemovesOnlyTheFirstVelkoWithItsCase) {
   }
 }
 
-TEST(AddSlashTest, AppendsOneBackslashOnlyWhenNeeded) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"C:\\Temp", "C:\\Temp\\"}, {"C:\\Temp\\", "C:\\Temp\\"}, {"", ""}, {"C:", "C:\\"}};
-  for (const auto& [before, after] : cases) {
-    std::string text = before;
-    TMainForm::AddSlash(text);
-    EXPECT_EQ(text, after) << before;
-  }
-}
-
 TEST(FormatGroupedTest, GroupsDigitsByThreesWithTheSeparator) {
   const struct {
     std::uint32_t value;
@@ -178,13 +169,13 @@ TEST_F(WizardTest, StartFillsTheStateAndThePages) {
   package.Set("MailProg", std::string(kOutlookExpress) + " ");
   Start();
   ASSERT_TRUE(Boxes().empty()) << Boxes().front().text;
-  EXPECT_EQ(form->SetupDir, "C:\\Setup\\");
-  EXPECT_EQ(form->TempDir, kTemp);
-  EXPECT_EQ(form->FullAppName, "Velko Quillmark");
-  EXPECT_EQ(form->ShortAppName, "Quillmark");
-  EXPECT_EQ(form->AppVersion, "2.1");
-  EXPECT_EQ(form->AppComments, "Mail notes");
-  EXPECT_EQ(form->SupportLink, "http://support.example/");
+  EXPECT_EQ(form->State.SetupDir, "C:\\Setup\\");
+  EXPECT_EQ(form->State.TempDir, kTemp);
+  EXPECT_EQ(form->State.FullAppName, "Velko Quillmark");
+  EXPECT_EQ(form->State.ShortAppName, "Quillmark");
+  EXPECT_EQ(form->State.AppVersion, "2.1");
+  EXPECT_EQ(form->State.AppComments, "Mail notes");
+  EXPECT_EQ(form->State.SupportLink, "http://support.example/");
   EXPECT_EQ(form->PageIndex, 0);
   EXPECT_EQ(form->PageControl1.ActivePageIndex(), 0);
   for (int page = 0; page < 5; ++page) EXPECT_FALSE(form->PageControl1.Page(page).TabVisible());
@@ -200,8 +191,7 @@ TEST_F(WizardTest, StartFillsTheStateAndThePages) {
   EXPECT_EQ(form->Image1.BitmapWidth(), 32);
   EXPECT_EQ(form->Logo.BitmapHeight(), 48);
   EXPECT_EQ(form->fPath.Text(), "C:\\Program Files\\Velko\\Quillmark");
-  ASSERT_NE(form->ShortcutFiles, nullptr);
-  EXPECT_TRUE(form->ShortcutFiles->empty());
+  EXPECT_TRUE(form->State.ShortcutFiles.empty());
   ASSERT_NE(form->MailClients, nullptr);
   EXPECT_EQ(form->MailClients->Count(), 1);
   for (toolkit::CheckBox* box : {&form->lDesktop, &form->lStartMenu, &form->lQuickLaunch}) {
@@ -271,7 +261,7 @@ TEST_F(WizardTest, EmptyPictureRecordIsNoError) {
 TEST_F(WizardTest, NoTemporaryFolderStagesTheArchiveInTheRootOfC) {
   sim.files.SetTempPath("");
   Start();
-  EXPECT_EQ(form->TempDir, "C:\\");
+  EXPECT_EQ(form->State.TempDir, "C:\\");
   EXPECT_EQ(sim.ReadFile("C:\\App.Zip"), ToBytes("PK\x03\x04 archive bytes"));
 }
 
@@ -280,7 +270,7 @@ TEST_F(WizardTest, LongTemporaryFolderIsTakenWhole) {
   sim.files.CreateDirectories(folder);
   sim.files.SetTempPath(folder);
   Start();
-  EXPECT_EQ(form->TempDir, folder + "\\");
+  EXPECT_EQ(form->State.TempDir, folder + "\\");
   EXPECT_TRUE(sim.files.FileExists(folder + "\\App.Zip"));
 }
 
@@ -310,7 +300,7 @@ TEST_F(WizardTest, UserWithoutAdministrativeRights) {
   sim.registry.SetAdministrator(false);
   Start();
   EXPECT_TRUE(Boxes().empty()) << Boxes().front().text;
-  EXPECT_EQ(form->GetProgramDir(), "");
+  EXPECT_EQ(GetProgramDir(sim.Get()), "");
   EXPECT_FALSE(form->AlreadyInstall());
   EXPECT_FALSE(form->V2000AndUp());
   EXPECT_EQ(form->fPath.Text(), "Velko\\Quillmark");
@@ -338,7 +328,7 @@ const StartErrorCase kStartErrors[] = {
 class StartErrorTest : public WizardTest, public ::testing::WithParamInterface<StartErrorCase> {};
 
 TEST_P(StartErrorTest, ShowsItsOwnMessageAndEndsTheProgram) {
-  sim.system.SetResource(kPackageResource, GetParam().resource(package));
+  sim.system.SetResource(kPackageResourceName, GetParam().resource(package));
   form = std::make_unique<RecordingForm>(app, sim.Get());
   const bool madeClientList = form->MailClients != nullptr;
   Run();
@@ -399,7 +389,7 @@ TEST_F(WizardTest, MissingSetupPackageAfterWritingIt) {
     std::string TempPath() override { return inner.TempPath(); }
   } losing(sim.files);
   platform::Machine machine{sim.registry, losing, sim.shell, sim.system};
-  sim.system.SetResource(kPackageResource, package.Build());
+  sim.system.SetResource(kPackageResourceName, package.Build());
   form = std::make_unique<RecordingForm>(app, machine);
   Run();
   ASSERT_EQ(Boxes().size(), 1u);
@@ -430,7 +420,7 @@ TEST_F(WizardTest, FilesThatCannotBeWrittenEndTheStartWithTheirOwnMessage) {
     toolkit::Application application(headless, machine.shell);
     headless.Attach(application);
     machine.system.SetResource(kSidePictureResource, MakeBitmap(150, 313));
-    machine.system.SetResource(kPackageResource, package.Build());
+    machine.system.SetResource(kPackageResourceName, package.Build());
     machine.WriteFile(c.file, ToBytes("in use"));
     machine.files.SetHeldByOtherProcess(c.file, true);
     RecordingForm wizard(application, machine.Get());
