@@ -71,6 +71,13 @@ const RefusalCase kRefusals[] = {
      "Velko Quillmark is already installed on your computer !\r\nYou must first uninstall the "
      "application before installing a new one.",
      MessageKind::Error},
+    {"EmptyAppNameIsNoInstalledApplication",
+     [](auto& sim, auto& p) {
+       // The Uninstall key itself exists on every machine; an empty name must not name it.
+       sim.SetKey(RootKey::LocalMachine, std::string(kUninstallKey) + "\\Other Product");
+       p.Set("AppName", "");
+     },
+     nullptr, MessageKind::Error},
     {"ClientKeyThatCannotBeRead",
      [](auto& sim, auto&) {
        sim.SetValue(RootKey::LocalMachine, "SOFTWARE\\Clients\\Mail\\Native Mail Client", "DLLPath",
@@ -432,6 +439,22 @@ TEST_F(WizardTest, FilesThatCannotBeWrittenEndTheStartWithTheirOwnMessage) {
     EXPECT_EQ(machine.shell.MessageBoxes()[0].text.rfind("Cannot create file \"", 0), 0u)
         << machine.shell.MessageBoxes()[0].text;
   }
+}
+
+TEST_F(WizardTest, ArchiveThatDoesNotFitOnTheDiskEndsTheStartWithAWriteError) {
+  package.SetRaw("Application", Bytes(300000, 0x5A));
+  const Bytes built = package.Build();
+  // Room for the package beside the setup, not for the staged copy of its archive.
+  sim.files.SetDriveCapacity(
+      'C', sim.files.UsedBytes('C') + static_cast<std::int64_t>(built.size()) + 4096);
+  Start();
+  Run();
+  EXPECT_TRUE(StartEnded());
+  EXPECT_TRUE(backend.WindowEvents().empty());
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "Stream write error");
+  EXPECT_EQ(Boxes()[0].kind, MessageKind::Error);
+  EXPECT_FALSE(sim.files.FileExists(kAppZip)) << "the cut archive stays behind";
 }
 
 TEST_F(WizardTest, ArchiveThatCannotBeDeletedAtExitIsLeftSilently) {
