@@ -389,6 +389,7 @@ TEST_F(WizardTest, MissingSetupPackageAfterWritingIt) {
       return inner.FindFirst(p);
     }
     std::string CurrentFolder() override { return inner.CurrentFolder(); }
+    bool SetCurrentFolder(const std::string& p) override { return inner.SetCurrentFolder(p); }
     platform::DriveType GetDriveType(const std::string& r) override {
       return inner.GetDriveType(r);
     }

@@ -184,6 +184,18 @@ TEST_P(FileSystemTest, TheTemporaryFolderAndDrivesAreThere) {
   EXPECT_TRUE(files_->DirectoryExists(files_->CurrentFolder()));
 }
 
+TEST_P(FileSystemTest, TheCurrentFolderMovesOnlyToAFolderThatExists) {
+  const std::string before = files_->CurrentFolder();
+  ASSERT_TRUE(files_->CreateDirectories(Path("here")));
+  EXPECT_TRUE(files_->SetCurrentFolder(Path("here")));
+  EXPECT_FALSE(files_->FileExists("x.txt"));
+  files_->OpenFile("x.txt", FileOpen::Create);  // relative names now land in the new folder
+  EXPECT_TRUE(files_->FileExists(Path("here") + separator_ + "x.txt"));
+  EXPECT_FALSE(files_->SetCurrentFolder(Path("missing")));
+  EXPECT_TRUE(files_->FileExists("x.txt")) << "a refused change keeps the current folder";
+  EXPECT_TRUE(files_->SetCurrentFolder(before));
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, FileSystemTest, ::testing::ValuesIn(Backends()),
                          [](const auto& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(Files, CaseInsensitiveFileSystemTest,
