@@ -1,14 +1,14 @@
 #include "unzip/CheckedSink.h"
 
-#include <zlib.h>
-
 #include <algorithm>
+
+#include "unzip/Crc32.h"
 
 namespace qm::unzip {
 
 bool CheckedSink::Put(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > declaredSize_ - written_) return false;
-  crc_ = static_cast<std::uint32_t>(crc32_z(crc_, bytes.data(), bytes.size()));
+  crc_ = UpdateCrc32(crc_, bytes);
   const std::uint8_t* at = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {

@@ -196,6 +196,11 @@ bool Win32FileSystem::RenameFile(const std::string& from, const std::string& to)
 }
 
 bool Win32FileSystem::RenameReplacing(const std::string& from, const std::string& to) {
+  // Windows refuses to replace a read-only file; Wine would, so the rule is kept here.
+  const DWORD existing = Attributes(to);
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) != 0) {
+    return false;
+  }
   if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
   // The Windows 95 family has the name without the call: there the old file goes first.
   if (::GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
