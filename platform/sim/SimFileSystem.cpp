@@ -477,19 +477,19 @@ bool SimFileSystem::RenameReplacing(const std::string& from, const std::string& 
   return true;
 }
 
+// Both open the file for its attributes only, which no share mode keeps out and a read-only
+// file allows.
 bool SimFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
   Node* node = Find(path);
-  if (node == nullptr || node->heldElsewhere) return false;
+  if (node == nullptr) return false;
   constexpr std::uint32_t kSettable = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
   node->attributes = (node->attributes & ~kSettable) | (attributes & kSettable);
   return true;
 }
 
-// SetFileTime opens the file for its attributes only, which a read-only file allows; another
-// process holding the file without sharing keeps it out.
 bool SimFileSystem::SetModifiedTime(const std::string& path, const LocalTime& time) {
   Node* node = Find(path);
-  if (node == nullptr || node->folder || node->heldElsewhere || !IsValidTime(time)) return false;
+  if (node == nullptr || node->folder || !IsValidTime(time)) return false;
   node->modified = time;
   return true;
 }

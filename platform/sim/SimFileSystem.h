@@ -14,8 +14,9 @@ namespace qm::platform::sim {
 
 // The simulated machine's disks, in memory: drive letters with drive types, folders and files
 // named without regard to case (ASCII and the Windows-1252 letters), Windows paths, the
-// share rules of CreateFile, read-only files, files held by another process and disks that fill.
-// Error reasons are the system's own texts, as the toolkit shows them (no final full stop).
+// share rules of CreateFile, read-only files, files held by another process, disks that fill,
+// and a clock that stamps what is created or written. Error reasons are the system's own texts, as
+// the toolkit shows them (no final full stop).
 class SimFileSystem : public FileSystem {
  public:
   // One fixed drive C: holding the temporary folder; the current folder is C:\.
