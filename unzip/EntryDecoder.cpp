@@ -10,55 +10,27 @@ namespace qm::unzip {
 
 namespace {
 
-// Large enough that a big entry is read in few system calls, small enough to stay in the cache.
+// Large enough that a big file moves in few system calls, small enough to stay in the cache.
 constexpr std::size_t kInputChunk = 256 * 1024;
-constexpr std::size_t kCopyChunk = 256 * 1024;
-
-// What zlib's callbacks work on. They are called from C, so no exception may leave them: a
-// failure is a short read or a refused write, which ends the inflate.
-struct Feed {
-  RangeSource& source;
-  std::span<std::uint8_t> buffer;
-};
-
-unsigned ReadInput(void* context, z_const unsigned char** next) {
-  auto& feed = *static_cast<Feed*>(context);
-  try {
-    const auto chunk = feed.source.Next(feed.buffer);
-    if (!chunk) return 0;
-    *next = const_cast<unsigned char*>(chunk->data());  // zlib only reads it
-    return static_cast<unsigned>(chunk->size());
-  } catch (...) {
-    return 0;
-  }
-}
-
-int WriteOutput(void* context, unsigned char* data, unsigned length) {
-  try {
-    return static_cast<CheckedSink*>(context)->Put(std::span(data, length)) ? 0 : 1;
-  } catch (...) {
-    return 1;
-  }
-}
+constexpr std::size_t kOutputChunk = 256 * 1024;
 
 }  // namespace
 
-// zlib's callback inflate, which unpacks straight into its 32 KB window and hands each window
-// full on, instead of copying every output into the window as inflate() does: the faster of
-// the two for whole streams, and each piece is still in the cache for the CRC.
+// zlib's raw inflate (no zlib or gzip wrapper, as ZIP stores it), reset for each entry. Into
+// 256 KB of output at a time it measured faster than zlib's callback inflateBack(), whose 32 KB
+// window cuts the fast decoding loop short at every window full.
 struct EntryDecoder::Inflater {
   z_stream z{};
-  std::vector<unsigned char> window = std::vector<unsigned char>(1u << MAX_WBITS);
   bool ready = false;
-  Inflater() { ready = inflateBackInit(&z, MAX_WBITS, window.data()) == Z_OK; }
+  Inflater() { ready = inflateInit2(&z, -MAX_WBITS) == Z_OK; }
   ~Inflater() {
-    if (ready) inflateBackEnd(&z);
+    if (ready) inflateEnd(&z);
   }
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
 };
 
-EntryDecoder::EntryDecoder() : input_(kInputChunk), output_(kCopyChunk) {}
+EntryDecoder::EntryDecoder() : input_(kInputChunk), output_(kOutputChunk) {}
 
 EntryDecoder::~EntryDecoder() = default;
 
@@ -80,15 +52,31 @@ bool EntryDecoder::Copy(ArchiveReader& archive, const ZipEntry& entry, platform:
 
 bool EntryDecoder::Inflate(ArchiveReader& archive, const ZipEntry& entry, platform::Stream& out) {
   if (!inflater_) inflater_ = std::make_unique<Inflater>();
-  if (!inflater_->ready) return false;
   z_stream& z = inflater_->z;
+  if (!inflater_->ready || inflateReset(&z) != Z_OK) return false;
   RangeSource source(archive, entry.dataOffset, entry.compressedSize);
   CheckedSink sink(out, entry.size);
-  Feed feed{source, input_};
-  z.next_in = nullptr;
   z.avail_in = 0;
-  // Z_BUF_ERROR: the input ran out (cut data) or the sink refused; Z_DATA_ERROR: damaged data.
-  if (inflateBack(&z, ReadInput, &feed, WriteOutput, &sink) != Z_STREAM_END) return false;
+  std::size_t filled = 0;  // output gathers across input chunks, so the file gets large writes
+  for (;;) {
+    if (z.avail_in == 0 && source.Remaining() > 0) {
+      const auto chunk = source.Next(input_);
+      if (!chunk) return false;
+      z.next_in = const_cast<Bytef*>(chunk->data());  // zlib only reads it
+      z.avail_in = static_cast<uInt>(chunk->size());
+    }
+    z.next_out = output_.data() + filled;
+    z.avail_out = static_cast<uInt>(output_.size() - filled);
+    const int result = inflate(&z, Z_NO_FLUSH);
+    filled = output_.size() - z.avail_out;
+    if (result == Z_STREAM_END || filled == output_.size()) {
+      if (!sink.Put(std::span(output_).first(filled))) return false;
+      filled = 0;
+    }
+    if (result == Z_STREAM_END) break;
+    // Z_BUF_ERROR: no progress, so the stream is cut; anything else: damaged data.
+    if (result != Z_OK) return false;
+  }
   // Bytes left behind the stream's end mean its compressed size is not the one declared.
   return z.avail_in == 0 && source.Remaining() == 0 && sink.Complete(entry.crc);
 }

@@ -11,8 +11,8 @@ namespace qm::unzip {
 
 // Unpacks entries into files through one chain: the entry's bounded range of the archive,
 // stored bytes or raw inflate, then the count against its declared size and the CRC-32. Memory
-// stays at its buffers whatever the entry's size, and the buffers and the inflater serve one
-// entry after the other, so a run of small entries allocates nothing.
+// stays at its two buffers whatever the entry's size, and the buffers and the inflater serve
+// one entry after the other, so a run of small entries allocates nothing.
 class EntryDecoder {
  public:
   EntryDecoder();
@@ -31,8 +31,8 @@ class EntryDecoder {
 
   struct Inflater;
   std::unique_ptr<Inflater> inflater_;  // made at the first deflated entry
-  std::vector<std::uint8_t> input_;     // compressed data
-  std::vector<std::uint8_t> output_;    // stored data
+  std::vector<std::uint8_t> input_;
+  std::vector<std::uint8_t> output_;
 };
 
 }  // namespace qm::unzip
