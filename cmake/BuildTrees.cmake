@@ -79,6 +79,7 @@ function(qm_add_win32_tree target folder toolchain shipped)
       -DCMAKE_BUILD_TYPE=Release
       -DQM_SHIPPED_TREE=${shipped}
       -DQM_DATAFILE_KEY=${QM_DATAFILE_KEY}
+      -DQM_URL_UPDATE_INFO=${QM_URL_UPDATE_INFO}
       -DQM_WINE_TEMPLATE_DIR=${QM_WINE_TEMPLATE_DIR}
       -DQM_WINE_PREFIXES_DIR=${QM_WINE_PREFIXES_DIR}
       -DQM_WINE_FIXTURE_FROM_PARENT=ON
