@@ -3,10 +3,12 @@
 # runtime DLL (libstdc++, libgcc, winpthread) or zlib1.dll is present under Wine but not on a
 # user's Windows, so the program would not start there.
 #
-# With --functions LIST, every function imported by name or ordinal must also be in LIST and be
-# exported by Windows 2000 SP4. Windows refuses to start a program that imports a function its
-# DLLs lack; Wine's version setting changes nothing of that, so only the import table tells.
-#   check-imports.sh [--functions LIST] FOLDER...        (OBJDUMP names the PE-aware objdump)
+# With --shipped LIST, for the programs users run: every function imported by name or ordinal
+# must also be in LIST and be exported by Windows 2000 SP4, and the subsystem version in the PE
+# header must be 5.0 or less. Windows refuses to start a program that imports a function its
+# DLLs lack or that asks for a newer subsystem than its own; Wine's version setting changes
+# nothing of that, so only the file tells.
+#   check-imports.sh [--shipped LIST] FOLDER...        (OBJDUMP names the PE-aware objdump)
 set -uo pipefail
 
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
@@ -18,10 +20,10 @@ allowed=$(tr '\n' ' ' <<<"$allowed")
 old_enough=" NT3.1 NT3.5 NT3.51 NT4 2000 2000SP1 2000SP2 2000SP3 2000SP4 "
 too_new=" XP XPSP1 XPSP2 XPSP3 2003 Vista 7 8 8.1 10 11 "
 
-usage() { echo "usage: check-imports.sh [--functions LIST] FOLDER..." >&2; exit 2; }
+usage() { echo "usage: check-imports.sh [--shipped LIST] FOLDER..." >&2; exit 2; }
 
 list=
-if [[ ${1:-} == --functions ]]; then
+if [[ ${1:-} == --shipped ]]; then
   (($# >= 2)) || usage
   list=$2
   shift 2
@@ -86,6 +88,12 @@ while IFS= read -r -d '' file; do
     fi
   done < <(sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p' <<<"$dump")
   [[ -n $list ]] || continue
+  major=$(sed -n 's/^MajorSubsystemVersion[[:space:]]*//p' <<<"$dump")
+  minor=$(sed -n 's/^MinorSubsystemVersion[[:space:]]*//p' <<<"$dump")
+  if [[ ! $major =~ ^[0-9]+$ || ! $minor =~ ^[0-9]+$ ]] || ((major > 5 || (major == 5 && minor > 0))); then
+    echo "$file asks for subsystem version ${major:-?}.${minor:-?}, newer than Windows 2000's 5.0"
+    bad=1
+  fi
   while read -r dll function; do
     lower=${dll,,}
     [[ $allowed == *" $lower "* ]] || continue  # told above

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The imports check must pass a static program and catch each kind of forbidden import: a DLL
 # that Windows lacks, and, for the shipped programs, a function missing from the list or newer
-# than Windows 2000 SP4.
+# than Windows 2000 SP4, or a PE header that asks for a newer Windows.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,7 +27,7 @@ expect() {  # expect pass|fail TEXT CHECK-IMPORTS-ARGUMENTS...: TEXT (if any) mu
   fi
 }
 
-mkdir -p "$work"/{static,cxx,zlib,own,empty,mixed/sub,shipped,posix,ordinal}
+mkdir -p "$work"/{static,cxx,zlib,own,empty,mixed/sub,shipped,posix,subsystem6,ordinal}
 printf '#include <windows.h>\nint main(void){MessageBoxA(0,"a","b",0);return 0;}\n' >"$work/gui.c"
 printf '#include <string>\nint main(int c,char**){return (int)std::to_string(c).size();}\n' >"$work/cxx.cpp"
 printf '#include <zlib.h>\nint main(void){return (int)zlibVersion()[0];}\n' >"$work/zlib.c"
@@ -59,6 +59,8 @@ printf 'void BySeventeen(void);\nint main(void){BySeventeen();return 0;}\n' >"$w
   cp "$work/static/Gui.exe" "$work/mixed/" && cp "$work/cxx/Dynamic.exe" "$work/mixed/sub/" &&
   "$shippedCxx" -std=c++20 -static -O1 "$work/guards.cpp" -o "$work/shipped/Guards.exe" &&
   "$cxx" -std=c++20 -static -O1 "$work/guards.cpp" -o "$work/posix/Guards.exe" &&
+  "$shippedCxx" -std=c++20 -static -O1 "$work/guards.cpp" -o "$work/subsystem6/Guards.exe" \
+    -Wl,--major-subsystem-version,6,--minor-subsystem-version,0 &&
   "$dlltool" -d "$work/ordinal.def" -l "$work/libordinal.a" &&
   "$cc" -static -O1 "$work/ordinal.c" "$work/libordinal.a" -o "$work/ordinal/Ordinal.exe" ||
   { echo "cannot build the fixtures"; exit 1; }
@@ -75,22 +77,24 @@ expect fail "not a readable PE file" "$work/empty"
 
 # Function names against the list. The win32-thread runtime starts on Windows 2000; the posix
 # one imports what Windows 2000 lacks.
-expect pass "" --functions "$list" "$work/shipped"
-expect fail "KERNEL32.dll GetTickCount64, which needs Windows Vista" --functions "$list" "$work/posix"
+expect pass "" --shipped "$list" "$work/shipped"
+expect fail "KERNEL32.dll GetTickCount64, which needs Windows Vista" --shipped "$list" "$work/posix"
 expect fail "KERNEL32.dll AddVectoredExceptionHandler, which needs Windows XP" \
-  --functions "$list" "$work/posix"
+  --shipped "$list" "$work/posix"
 grep -v '^user32\.dll  *MessageBoxA ' "$list" >"$work/without-messagebox.txt"
 expect fail "USER32.dll MessageBoxA, which without-messagebox.txt does not list" \
-  --functions "$work/without-messagebox.txt" "$work/static"
-expect fail "comctl32.dll #17, which" --functions "$list" "$work/ordinal"
+  --shipped "$work/without-messagebox.txt" "$work/static"
+expect fail "Guards.exe asks for subsystem version 6.0, newer than Windows 2000's 5.0" \
+  --shipped "$list" "$work/subsystem6"
+expect fail "comctl32.dll #17, which" --shipped "$list" "$work/ordinal"
 { cat "$list"; echo "comctl32.dll #17 2000  # by ordinal"; } >"$work/with-ordinal.txt"
-expect pass "" --functions "$work/with-ordinal.txt" "$work/ordinal"
+expect pass "" --shipped "$work/with-ordinal.txt" "$work/ordinal"
 
 # A list the check cannot trust is refused, naming the line.
 while IFS='|' read -r line text; do
   { cat "$list"; echo "$line"; } >"$work/bad-list.txt"
   expect fail "bad-list.txt:$(($(wc -l <"$list") + 1)): $text" \
-    --functions "$work/bad-list.txt" "$work/static"
+    --shipped "$work/bad-list.txt" "$work/static"
 done <<'EOF'
 kernel32.dll Sleep 2000|kernel32.dll Sleep is listed twice
 kernel32.dll Beep 2000 trailing words|expected DLL FUNCTION OLDEST-WINDOWS
