@@ -1,6 +1,8 @@
 #include "tests/signing/ThrowawaySigner.h"
 
 #include <chrono>
+#include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -72,20 +74,34 @@ VerifyReport ReadVerifyReport(const std::string& output) {
 ThrowawaySigner::ThrowawaySigner(fs::path folder)
     : folder_(std::move(folder)),
       key_(folder_ / "test-key.pem"),
-      certificate_(folder_ / "test-cert.pem") {
+      certificate_(folder_ / "test-cert.pem"),
+      pkcs12_(folder_ / "test.pfx"),
+      password_(folder_ / "test.pass") {
   fs::create_directories(folder_);
+  {
+    std::ofstream out(password_);
+    out << std::hex << std::random_device()() << std::random_device()() << "\n";
+    if (!out) throw std::runtime_error("cannot write " + password_.string());
+  }
   Require(
       RunTool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-noenc", "-keyout", key_.string(),
                "-out", certificate_.string(), "-days", "1", "-subj", kSubject, "-addext",
                "keyUsage=critical,digitalSignature", "-addext", "extendedKeyUsage=codeSigning"},
               folder_),
       "openssl req");
+  // Signed as the README's vendor section shows it: key and certificate as PKCS#12, its
+  // password in a file.
+  Require(RunTool({"openssl", "pkcs12", "-export", "-inkey", key_.string(), "-in",
+                   certificate_.string(), "-out", pkcs12_.string(), "-passout",
+                   "file:" + password_.string()},
+                  folder_),
+          "openssl pkcs12");
 }
 
 void ThrowawaySigner::Sign(const fs::path& in, const fs::path& out) const {
-  Require(RunTool({"osslsigncode", "sign", "-h", "sha256", "-certs", certificate_.string(), "-key",
-                   key_.string(), "-n", kDescription, "-i", kUrl, "-in", in.string(), "-out",
-                   out.string()},
+  Require(RunTool({"osslsigncode", "sign", "-pkcs12", pkcs12_.string(), "-readpass",
+                   password_.string(), "-h", "sha256", "-n", kDescription, "-i", kUrl, "-in",
+                   in.string(), "-out", out.string()},
                   folder_),
           "osslsigncode sign");
 }

@@ -28,7 +28,8 @@ struct VerifyReport {
 VerifyReport ReadVerifyReport(const std::string& output);
 
 // A code-signing identity of its own: a fresh 2048-bit RSA key and a self-signed certificate
-// for code signing, valid for a day, written by openssl into folder. Raises when openssl fails.
+// for code signing, valid for a day, and both as PKCS#12 under a random password kept in a
+// file, all written by openssl into folder. Raises when openssl fails.
 class ThrowawaySigner {
  public:
   static constexpr char kSubject[] = "/CN=Velko Quillmark Test Signing";
@@ -50,6 +51,8 @@ class ThrowawaySigner {
   std::filesystem::path folder_;
   std::filesystem::path key_;
   std::filesystem::path certificate_;
+  std::filesystem::path pkcs12_;
+  std::filesystem::path password_;
 };
 
 }  // namespace qm::signingtest
