@@ -9,6 +9,7 @@
 
 #include "pefile/PackageEmbedder.h"
 #include "pefile/PeImage.h"
+#include "pefile/Signature.h"
 #include "tests/embed/EmbedFixture.h"
 #include "tests/signing/ThrowawaySigner.h"
 
@@ -23,6 +24,28 @@ using embedtest::ReadBytes;
 
 const char kSignedStub[] =
     "The stub is signed; embed the package into an unsigned stub and sign after embedding.";
+
+// Upper-case hex, as osslsigncode prints a digest.
+std::string Hex(const Bytes& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const std::uint8_t b : bytes) {
+    text += kDigits[b >> 4];
+    text += kDigits[b & 15];
+  }
+  return text;
+}
+
+// pefile's reading of the signature, for the hardening checks, against osslsigncode's.
+void ExpectSameReading(const fs::path& file, const VerifyReport& verified) {
+  const pefile::SignatureReport report = pefile::ReadSignature(pefile::PeImage(ReadBytes(file)));
+  EXPECT_TRUE(report.isSigned);
+  EXPECT_EQ(report.digestName, "SHA-256");
+  EXPECT_EQ(Hex(report.signedDigest), verified.currentDigest);
+  ASSERT_TRUE(report.fileDigest.has_value());
+  EXPECT_EQ(Hex(*report.fileDigest), verified.calculatedDigest);
+  EXPECT_EQ(report.CoversTheFile(), verified.calculatedDigest == verified.currentDigest);
+}
 
 class SignedSetup : public ::testing::Test {
  protected:
@@ -48,6 +71,8 @@ TEST_F(SignedSetup, VerifiesByItsSignatureAndDigest) {
   EXPECT_EQ(report.currentDigest.size(), 64u) << "a SHA-256 digest in hex\n" << run.out;
   EXPECT_EQ(report.calculatedDigest, report.currentDigest);
   EXPECT_EQ(report.signer, ThrowawaySigner::kSubject);
+  ExpectSameReading(signedSetup, report);
+  EXPECT_FALSE(pefile::ReadSignature(pefile::PeImage(ReadBytes(unsignedSetup))).isSigned);
 }
 
 TEST_F(SignedSetup, SigningOnlyAppendsTheSignature) {
@@ -95,6 +120,7 @@ TEST_P(ChangedAfterSigning, FailsTheDigestCheck) {
   EXPECT_EQ(report.currentDigest, ReadVerifyReport(original.out).currentDigest) << run.out;
   EXPECT_NE(report.calculatedDigest, report.currentDigest) << run.out;
   EXPECT_EQ(report.calculatedDigest.size(), 64u) << run.out;
+  ExpectSameReading(changed, report);
 }
 
 std::size_t InThePackage(const pefile::PeImage& image) {
