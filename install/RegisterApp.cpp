@@ -1,0 +1,7 @@
+#include "install/RegisterApp.h"
+
+namespace qm::install {
+
+void RegisterApp(platform::Machine&, const SetupState&) {}
+
+}  // namespace qm::install
