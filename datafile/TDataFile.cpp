@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "datafile/EntryHeader.h"
-#include "datafile/RecordNames.h"
+#include "datafile/PackageNames.h"
 #include "datafile/Scramble.h"
 #include "platform/Exception.h"
 #include "platform/Windows1252.h"
@@ -21,26 +21,8 @@ constexpr std::int64_t kFileLimit = std::int64_t{1} << 31;
 
 const char kInvalidFormat[] = "Invalid file format.";
 
-// Reads until count bytes are in or the stream has no more.
-std::int32_t ReadFully(platform::Stream& stream, std::uint8_t* buffer, std::int32_t count) {
-  std::int32_t done = 0;
-  while (done < count) {
-    const std::int32_t n = stream.Read(buffer + done, count - done);
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
-}
-
-std::int32_t WriteFully(platform::Stream& stream, const std::uint8_t* buffer, std::int32_t count) {
-  std::int32_t done = 0;
-  while (done < count) {
-    const std::int32_t n = stream.Write(buffer + done, count - done);
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
-}
+using platform::ReadFully;
+using platform::WriteFully;
 
 [[noreturn]] void RefuseTooLarge(const std::string& ident, const std::string& fileName) {
   throw EStreamError(
@@ -151,7 +133,9 @@ void TDataFile::CopyFoundPayload(const TEntryHeader& header, platform::Stream& t
     const std::int32_t got = ReadFully(*stream_, chunk.data(), want);
     if (got <= 0) break;
     ScrambleChunk(key_, chunk.data(), got, offset);
-    WriteFully(target, chunk.data(), got);
+    // The target is filled as a buffer is saved: bytes it cannot take are an error, never a
+    // shorter copy reported as whole.
+    platform::WriteBuffer(target, chunk.data(), got);
     offset += got;
   }
 }

@@ -4,13 +4,13 @@
 #include <optional>
 #include <vector>
 
+#include "datafile/PackageNames.h"
 #include "pefile/PeImage.h"
 #include "pefile/VersionInfo.h"
 
 namespace qm::pefile {
 
-// The setup program finds its package as this RT_RCDATA resource.
-constexpr char kPackageResourceName[] = "SETRES";
+using datafile::kPackageResourceName;
 constexpr std::uint16_t kDefaultLanguage = 0x0409;
 
 // Raises, with the reason, unless the file is a 32-bit Windows program (PE32, i386, not a DLL)

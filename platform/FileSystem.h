@@ -63,6 +63,8 @@ class FileSystem {
   // The first match of a path whose last part may hold wildcards, as FindFirstFile answers.
   virtual std::optional<FindData> FindFirst(const std::string& pattern) = 0;
   virtual std::string CurrentFolder() = 0;
+  // Makes the folder the process's current one; false when it cannot (no such folder).
+  virtual bool SetCurrentFolder(const std::string& folder) = 0;
   virtual DriveType GetDriveType(const std::string& root) = 0;
   // Roots of the drives that exist ("C:\\" ...), in letter order.
   virtual std::vector<std::string> LogicalDrives() = 0;

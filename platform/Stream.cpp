@@ -14,6 +14,32 @@ std::int64_t Stream::Size() {
   return size;
 }
 
+std::int32_t ReadFully(Stream& stream, void* buffer, std::int32_t count) {
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  std::int32_t done = 0;
+  while (done < count) {
+    const std::int32_t n = stream.Read(bytes + done, count - done);
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+std::int32_t WriteFully(Stream& stream, const void* buffer, std::int32_t count) {
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  std::int32_t done = 0;
+  while (done < count) {
+    const std::int32_t n = stream.Write(bytes + done, count - done);
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+void WriteBuffer(Stream& stream, const void* buffer, std::int32_t count) {
+  if (WriteFully(stream, buffer, count) != count) throw EStreamError("Stream write error");
+}
+
 std::int32_t MemoryStream::Read(void* buffer, std::int32_t count) {
   if (count <= 0 || position_ >= static_cast<std::int64_t>(data_.size())) return 0;
   const auto available = static_cast<std::int64_t>(data_.size()) - position_;

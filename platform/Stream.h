@@ -24,6 +24,13 @@ class Stream {
   std::int64_t Size();
 };
 
+// Reads until count bytes are in or the stream has no more; the number read.
+std::int32_t ReadFully(Stream& stream, void* buffer, std::int32_t count);
+// Writes until count bytes are out or the stream takes no more; the number written.
+std::int32_t WriteFully(Stream& stream, const void* buffer, std::int32_t count);
+// Writes every byte or raises "Stream write error", as the toolkit's streams do for a buffer.
+void WriteBuffer(Stream& stream, const void* buffer, std::int32_t count);
+
 class MemoryStream : public Stream {
  public:
   MemoryStream() = default;

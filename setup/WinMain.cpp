@@ -4,13 +4,13 @@
 
 #include <exception>
 
-#include "main/MainForm.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32System.h"
 #include "toolkit/Application.h"
 #include "toolkit/win32/Win32Backend.h"
+#include "wizard/MainForm.h"
 
 // The facilities live in qm::platform or its win32 namespace, as their files chose.
 using namespace qm::platform;

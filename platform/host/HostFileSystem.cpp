@@ -197,6 +197,10 @@ std::string HostFileSystem::CurrentFolder() {
   return std::string(buffer.c_str());
 }
 
+bool HostFileSystem::SetCurrentFolder(const std::string& folder) {
+  return ::chdir(folder.c_str()) == 0;
+}
+
 DriveType HostFileSystem::GetDriveType(const std::string& root) {
   return root == "/" ? DriveType::Fixed : DriveType::NoRootDir;
 }

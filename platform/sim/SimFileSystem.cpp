@@ -451,6 +451,19 @@ std::optional<FindData> SimFileSystem::FindFirst(const std::string& pattern) {
   return std::nullopt;
 }
 
+// The folder as the system keeps it: absolute, with the letter case of the request, no
+// trailing backslash except at a drive root.
+bool SimFileSystem::SetCurrentFolder(const std::string& folder) {
+  const auto location = Locate(folder);
+  if (!location || !DirectoryExists(folder)) return false;
+  std::string current(1, location->drive);
+  current += ":";
+  for (const auto& part : location->parts) current += "\\" + part;
+  if (location->parts.empty()) current += "\\";
+  currentFolder_ = current;
+  return true;
+}
+
 DriveType SimFileSystem::GetDriveType(const std::string& root) {
   if (root.size() < 2 || root[1] != ':') return DriveType::NoRootDir;
   const auto it = drives_.find(FoldChar(root[0]));

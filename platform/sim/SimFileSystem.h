@@ -31,6 +31,7 @@ class SimFileSystem : public FileSystem {
   std::vector<FindData> ListFolder(const std::string& folder) override;
   std::optional<FindData> FindFirst(const std::string& pattern) override;
   std::string CurrentFolder() override { return currentFolder_; }
+  bool SetCurrentFolder(const std::string& folder) override;
   DriveType GetDriveType(const std::string& root) override;
   std::vector<std::string> LogicalDrives() override;
   std::string TempPath() override { return tempPath_; }
@@ -43,7 +44,6 @@ class SimFileSystem : public FileSystem {
   std::int64_t UsedBytes(char letter) const;
   // GetTempPath's answer, also empty; the folder is not created.
   void SetTempPath(std::string path) { tempPath_ = std::move(path); }
-  void SetCurrentFolder(std::string folder) { currentFolder_ = std::move(folder); }
   // Creates or replaces the file, and every missing folder above it.
   void SeedFile(const std::string& path, std::vector<std::uint8_t> bytes);
   void SeedFile(const std::string& path, std::string_view text);

@@ -210,6 +210,10 @@ std::string Win32FileSystem::CurrentFolder() {
   }
 }
 
+bool Win32FileSystem::SetCurrentFolder(const std::string& folder) {
+  return ::SetCurrentDirectoryA(folder.c_str()) != 0;
+}
+
 DriveType Win32FileSystem::GetDriveType(const std::string& root) {
   return static_cast<DriveType>(::GetDriveTypeA(root.c_str()));
 }

@@ -17,6 +17,7 @@ class Win32FileSystem : public FileSystem {
   std::vector<FindData> ListFolder(const std::string& folder) override;
   std::optional<FindData> FindFirst(const std::string& pattern) override;
   std::string CurrentFolder() override;
+  bool SetCurrentFolder(const std::string& folder) override;
   DriveType GetDriveType(const std::string& root) override;
   std::vector<std::string> LogicalDrives() override;
   std::string TempPath() override;

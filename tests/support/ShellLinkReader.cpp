@@ -8,7 +8,7 @@
 #include "platform/ItemIdList.h"
 #include "platform/Windows1252.h"
 
-namespace qm::testing {
+namespace qm::test {
 
 namespace {
 
@@ -156,4 +156,4 @@ ShellLinkContents ReadShellLink(Bytes bytes) {
   return link;
 }
 
-}  // namespace qm::testing
+}  // namespace qm::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qm::testing {
+namespace qm::test {
 
 // What a shell link file (the Shell Link Binary File Format) holds, as the system's texts.
 struct ShellLinkContents {
@@ -31,4 +31,4 @@ struct ShellLinkContents {
 // wrong when the bytes are not one well-formed link, bytes after its end included.
 ShellLinkContents ReadShellLink(std::span<const std::uint8_t> bytes);
 
-}  // namespace qm::testing
+}  // namespace qm::test

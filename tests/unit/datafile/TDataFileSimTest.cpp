@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "datafile/RecordNames.h"
+#include "datafile/PackageNames.h"
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
 #include "platform/sim/SimFileSystem.h"

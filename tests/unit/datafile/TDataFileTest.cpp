@@ -7,7 +7,7 @@
 
 #include "platform/Exception.h"
 #include "tests/unit/datafile/ContainerBuilder.h"
-#include "tests/unit/files/TestBackends.h"
+#include "tests/unit/platform/files/TestBackends.h"
 
 namespace qm::testing {
 namespace {

@@ -22,8 +22,8 @@ std::vector<std::uint8_t> ShellLinkerTest::FileBytes(const std::string& path) {
   return bytes;
 }
 
-qm::testing::ShellLinkContents ShellLinkerTest::ReadLink(const std::string& path) {
-  return qm::testing::ReadShellLink(FileBytes(path));
+qm::test::ShellLinkContents ShellLinkerTest::ReadLink(const std::string& path) {
+  return qm::test::ReadShellLink(FileBytes(path));
 }
 
 }  // namespace qm::shelllinker::test

@@ -25,7 +25,7 @@ class ShellLinkerTest : public ::testing::Test {
 
   std::vector<std::uint8_t> FileBytes(const std::string& path);
   // The link file read back through the format, past the shell's own reading of it.
-  qm::testing::ShellLinkContents ReadLink(const std::string& path);
+  qm::test::ShellLinkContents ReadLink(const std::string& path);
 
  private:
   std::unique_ptr<MachineUnderTest> machine_ = MakeMachineUnderTest();

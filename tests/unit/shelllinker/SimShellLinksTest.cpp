@@ -25,7 +25,7 @@ TEST_F(SimShellLinksTest, AReadOnlyLinkIsNotReplaced) {
   ASSERT_TRUE(CreateLink(machine.shell, "Tool", "C:\\Links", "C:\\Apps\\Tool.exe", "", "First"));
   machine.files.SetReadOnly(kLink, true);
   EXPECT_FALSE(CreateLink(machine.shell, "Tool", "C:\\Links", "C:\\Apps\\Tool.exe", "", "Second"));
-  EXPECT_EQ(qm::testing::ReadShellLink(machine.ReadFile(kLink)).description, "First");
+  EXPECT_EQ(qm::test::ReadShellLink(machine.ReadFile(kLink)).description, "First");
 }
 
 TEST_F(SimShellLinksTest, AFullDiskFailsTheSave) {

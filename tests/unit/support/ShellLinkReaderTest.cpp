@@ -10,7 +10,7 @@
 #include "pefile/ByteOrder.h"
 #include "platform/Exception.h"
 
-namespace qm::testing {
+namespace qm::test {
 
 namespace {
 
@@ -211,4 +211,4 @@ TEST(ShellLinkReaderTest, RefusesAMalformedLink) {
 
 }  // namespace
 
-}  // namespace qm::testing
+}  // namespace qm::test

@@ -164,7 +164,7 @@ TEST_F(WizardTest, ExitAnsweredYesClosesWithoutFinishActions) {
     toolkit::Application application(headless, machine.shell);
     headless.Attach(application);
     machine.system.SetResource(kSidePictureResource, MakeBitmap(150, 313));
-    machine.system.SetResource(kPackageResource, package.Build());
+    machine.system.SetResource(kPackageResourceName, package.Build());
     RecordingForm wizard(application, machine.Get());
     if (page >= 1) headless.QueueUserAction([&] { wizard.NextPB.UserClick(); });
     if (page >= 2) {
@@ -222,8 +222,8 @@ TEST_P(FinishTest, StartsWhatTheTargetNeeds) {
   sim.SetKey(platform::RootKey::LocalMachine, "Software\\Microsoft\\Office\\9.0");
   Start();
   ASSERT_TRUE(Boxes().empty()) << Boxes().front().text;
-  form->MailProgClosed = c.mailProgClosed;
-  form->MailProgExe = c.mailProgExe;
+  form->State.MailProgClosed = c.mailProgClosed;
+  form->State.MailProgExe = c.mailProgExe;
   WalkToLocations();
   ASSERT_TRUE(Type(form->fPath, c.path));
   ASSERT_TRUE(Press(form->NextPB));

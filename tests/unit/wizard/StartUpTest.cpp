@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "common/SystemFolders.h"
 #include "tests/unit/wizard/WizardFixture.h"
 
 namespace qm::wizard::test {
@@ -70,6 +71,13 @@ const RefusalCase kRefusals[] = {
      "Velko Quillmark is already installed on your computer !\r\nYou must first uninstall the "
      "application before installing a new one.",
      MessageKind::Error},
+    {"EmptyAppNameIsNoInstalledApplication",
+     [](auto& sim, auto& p) {
+       // The Uninstall key itself exists on every machine; an empty name must not name it.
+       sim.SetKey(RootKey::LocalMachine, std::string(kUninstallKey) + "\\Other Product");
+       p.Set("AppName", "");
+     },
+     nullptr, MessageKind::Error},
     {"ClientKeyThatCannotBeRead",
      [](auto& sim, auto&) {
        sim.SetValue(RootKey::LocalMachine, "SOFTWARE\\Clients\\Mail\\Native Mail Client", "DLLPath",
@@ -126,16 +134,6 @@ TEST(ShortAppNameTest, RemovesOnlyTheFirstVelkoWithItsCase) {
   }
 }
 
-TEST(AddSlashTest, AppendsOneBackslashOnlyWhenNeeded) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"C:\\Temp", "C:\\Temp\\"}, {"C:\\Temp\\", "C:\\Temp\\"}, {"", ""}, {"C:", "C:\\"}};
-  for (const auto& [before, after] : cases) {
-    std::string text = before;
-    TMainForm::AddSlash(text);
-    EXPECT_EQ(text, after) << before;
-  }
-}
-
 TEST(FormatGroupedTest, GroupsDigitsByThreesWithTheSeparator) {
   const struct {
     std::uint32_t value;
@@ -178,13 +176,13 @@ TEST_F(WizardTest, StartFillsTheStateAndThePages) {
   package.Set("MailProg", std::string(kOutlookExpress) + " ");
   Start();
   ASSERT_TRUE(Boxes().empty()) << Boxes().front().text;
-  EXPECT_EQ(form->SetupDir, "C:\\Setup\\");
-  EXPECT_EQ(form->TempDir, kTemp);
-  EXPECT_EQ(form->FullAppName, "Velko Quillmark");
-  EXPECT_EQ(form->ShortAppName, "Quillmark");
-  EXPECT_EQ(form->AppVersion, "2.1");
-  EXPECT_EQ(form->AppComments, "Mail notes");
-  EXPECT_EQ(form->SupportLink, "http://support.example/");
+  EXPECT_EQ(form->State.SetupDir, "C:\\Setup\\");
+  EXPECT_EQ(form->State.TempDir, kTemp);
+  EXPECT_EQ(form->State.FullAppName, "Velko Quillmark");
+  EXPECT_EQ(form->State.ShortAppName, "Quillmark");
+  EXPECT_EQ(form->State.AppVersion, "2.1");
+  EXPECT_EQ(form->State.AppComments, "Mail notes");
+  EXPECT_EQ(form->State.SupportLink, "http://support.example/");
   EXPECT_EQ(form->PageIndex, 0);
   EXPECT_EQ(form->PageControl1.ActivePageIndex(), 0);
   for (int page = 0; page < 5; ++page) EXPECT_FALSE(form->PageControl1.Page(page).TabVisible());
@@ -200,8 +198,7 @@ TEST_F(WizardTest, StartFillsTheStateAndThePages) {
   EXPECT_EQ(form->Image1.BitmapWidth(), 32);
   EXPECT_EQ(form->Logo.BitmapHeight(), 48);
   EXPECT_EQ(form->fPath.Text(), "C:\\Program Files\\Velko\\Quillmark");
-  ASSERT_NE(form->ShortcutFiles, nullptr);
-  EXPECT_TRUE(form->ShortcutFiles->empty());
+  EXPECT_TRUE(form->State.ShortcutFiles.empty());
   ASSERT_NE(form->MailClients, nullptr);
   EXPECT_EQ(form->MailClients->Count(), 1);
   for (toolkit::CheckBox* box : {&form->lDesktop, &form->lStartMenu, &form->lQuickLaunch}) {
@@ -271,7 +268,7 @@ TEST_F(WizardTest, EmptyPictureRecordIsNoError) {
 TEST_F(WizardTest, NoTemporaryFolderStagesTheArchiveInTheRootOfC) {
   sim.files.SetTempPath("");
   Start();
-  EXPECT_EQ(form->TempDir, "C:\\");
+  EXPECT_EQ(form->State.TempDir, "C:\\");
   EXPECT_EQ(sim.ReadFile("C:\\App.Zip"), ToBytes("PK\x03\x04 archive bytes"));
 }
 
@@ -280,7 +277,7 @@ TEST_F(WizardTest, LongTemporaryFolderIsTakenWhole) {
   sim.files.CreateDirectories(folder);
   sim.files.SetTempPath(folder);
   Start();
-  EXPECT_EQ(form->TempDir, folder + "\\");
+  EXPECT_EQ(form->State.TempDir, folder + "\\");
   EXPECT_TRUE(sim.files.FileExists(folder + "\\App.Zip"));
 }
 
@@ -310,7 +307,7 @@ TEST_F(WizardTest, UserWithoutAdministrativeRights) {
   sim.registry.SetAdministrator(false);
   Start();
   EXPECT_TRUE(Boxes().empty()) << Boxes().front().text;
-  EXPECT_EQ(form->GetProgramDir(), "");
+  EXPECT_EQ(GetProgramDir(sim.Get()), "");
   EXPECT_FALSE(form->AlreadyInstall());
   EXPECT_FALSE(form->V2000AndUp());
   EXPECT_EQ(form->fPath.Text(), "Velko\\Quillmark");
@@ -338,7 +335,7 @@ const StartErrorCase kStartErrors[] = {
 class StartErrorTest : public WizardTest, public ::testing::WithParamInterface<StartErrorCase> {};
 
 TEST_P(StartErrorTest, ShowsItsOwnMessageAndEndsTheProgram) {
-  sim.system.SetResource(kPackageResource, GetParam().resource(package));
+  sim.system.SetResource(kPackageResourceName, GetParam().resource(package));
   form = std::make_unique<RecordingForm>(app, sim.Get());
   const bool madeClientList = form->MailClients != nullptr;
   Run();
@@ -392,6 +389,7 @@ TEST_F(WizardTest, MissingSetupPackageAfterWritingIt) {
       return inner.FindFirst(p);
     }
     std::string CurrentFolder() override { return inner.CurrentFolder(); }
+    bool SetCurrentFolder(const std::string& p) override { return inner.SetCurrentFolder(p); }
     platform::DriveType GetDriveType(const std::string& r) override {
       return inner.GetDriveType(r);
     }
@@ -399,7 +397,7 @@ TEST_F(WizardTest, MissingSetupPackageAfterWritingIt) {
     std::string TempPath() override { return inner.TempPath(); }
   } losing(sim.files);
   platform::Machine machine{sim.registry, losing, sim.shell, sim.system};
-  sim.system.SetResource(kPackageResource, package.Build());
+  sim.system.SetResource(kPackageResourceName, package.Build());
   form = std::make_unique<RecordingForm>(app, machine);
   Run();
   ASSERT_EQ(Boxes().size(), 1u);
@@ -430,7 +428,7 @@ TEST_F(WizardTest, FilesThatCannotBeWrittenEndTheStartWithTheirOwnMessage) {
     toolkit::Application application(headless, machine.shell);
     headless.Attach(application);
     machine.system.SetResource(kSidePictureResource, MakeBitmap(150, 313));
-    machine.system.SetResource(kPackageResource, package.Build());
+    machine.system.SetResource(kPackageResourceName, package.Build());
     machine.WriteFile(c.file, ToBytes("in use"));
     machine.files.SetHeldByOtherProcess(c.file, true);
     RecordingForm wizard(application, machine.Get());
@@ -442,6 +440,22 @@ TEST_F(WizardTest, FilesThatCannotBeWrittenEndTheStartWithTheirOwnMessage) {
     EXPECT_EQ(machine.shell.MessageBoxes()[0].text.rfind("Cannot create file \"", 0), 0u)
         << machine.shell.MessageBoxes()[0].text;
   }
+}
+
+TEST_F(WizardTest, ArchiveThatDoesNotFitOnTheDiskEndsTheStartWithAWriteError) {
+  package.SetRaw("Application", Bytes(300000, 0x5A));
+  const Bytes built = package.Build();
+  // Room for the package beside the setup, not for the staged copy of its archive.
+  sim.files.SetDriveCapacity(
+      'C', sim.files.UsedBytes('C') + static_cast<std::int64_t>(built.size()) + 4096);
+  Start();
+  Run();
+  EXPECT_TRUE(StartEnded());
+  EXPECT_TRUE(backend.WindowEvents().empty());
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "Stream write error");
+  EXPECT_EQ(Boxes()[0].kind, MessageKind::Error);
+  EXPECT_FALSE(sim.files.FileExists(kAppZip)) << "the cut archive stays behind";
 }
 
 TEST_F(WizardTest, ArchiveThatCannotBeDeletedAtExitIsLeftSilently) {

@@ -71,7 +71,7 @@ WizardTest::WizardTest() {
 RecordingForm& WizardTest::Start() { return Start(package); }
 
 RecordingForm& WizardTest::Start(const Package& built) {
-  sim.system.SetResource(kPackageResource, built.Build());
+  sim.system.SetResource(kPackageResourceName, built.Build());
   form = std::make_unique<RecordingForm>(app, sim.Get());
   return *form;
 }

@@ -9,13 +9,19 @@
 #include <utility>
 #include <vector>
 
-#include "main/MainForm.h"
+#include "datafile/PackageNames.h"
 #include "platform/sim/SimMachine.h"
-#include "tests/unit/wizard/Bytes.h"
+#include "tests/support/Bytes.h"
 #include "toolkit/Application.h"
 #include "toolkit/headless/HeadlessBackend.h"
+#include "wizard/MainForm.h"
 
 namespace qm::wizard::test {
+
+using namespace qm::test;
+using datafile::kOutlook;
+using datafile::kOutlookExpress;
+using datafile::kPackageResourceName;
 
 constexpr const char* kTemp = "C:\\users\\root\\Temp\\";
 constexpr const char* kSetup000 = "C:\\Setup\\Setup.000";

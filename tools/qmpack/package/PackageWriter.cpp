@@ -4,7 +4,7 @@
 #include <iterator>
 #include <optional>
 
-#include "datafile/RecordNames.h"
+#include "datafile/PackageNames.h"
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
 #include "platform/Windows1252.h"
@@ -100,9 +100,9 @@ std::vector<std::string> WritePackage(const Manifest& manifest, const fs::path& 
   if (mailProg == nullptr) Fail(where, "MailProg is required (OutlookExpress or Outlook).");
   std::string mailProgName;
   if (mailProg->text == "OutlookExpress") {
-    mailProgName = kOutlookExpressName;
+    mailProgName = datafile::kOutlookExpress;
   } else if (mailProg->text == "Outlook") {
-    mailProgName = kOutlookName;
+    mailProgName = datafile::kOutlook;
   } else {
     Fail(mailProg->origin,
          "MailProg must be OutlookExpress or Outlook, not \"" + mailProg->text + "\".");

@@ -9,10 +9,6 @@
 
 namespace qm::qmpack {
 
-// The display names of the two mail programs a package can target.
-inline constexpr char kOutlookExpressName[] = "Microsoft\xAE Outlook Express";
-inline constexpr char kOutlookName[] = "Microsoft\xAE Outlook";
-
 // Checks the manifest and writes the package (Setup.000) to output: the records a setup reads,
 // texts in Windows-1252 as WriteString stores them, the files as a ZIP. Every check runs before
 // anything is written, and the package is written beside output and renamed into place, so a

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "datafile/RecordNames.h"
+#include "datafile/PackageNames.h"
 #include "datafile/TDataFile.h"
 #include "pefile/PackageEmbedder.h"
 #include "platform/Exception.h"
@@ -53,7 +53,7 @@ void EmbedIntoStub(const fs::path& stub, const fs::path& package, const fs::path
     }
   }
   texts.fileDescription = texts.productName + " Setup";
-  texts.companyName = kCompanyName;
+  texts.companyName = datafile::kCompanyName;
   std::vector<std::uint8_t> program;
   try {
     const pefile::PeImage image(ReadWholeFile(stub));

@@ -9,7 +9,6 @@
 namespace qm::qmpack {
 
 inline constexpr char kStubFileName[] = "QuillmarkSetupStub.exe";
-inline constexpr char kCompanyName[] = "Velko Solutions Ltd.";
 
 // Writes output: the stub with the package as its "SETRES" resource and a version resource
 // from the package's AppName and Version. Written beside output and renamed into place.

@@ -7,7 +7,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Windows1252.h"
-#include "tools/qmpack/zip/EntryNames.h"
+#include "unzip/EntryNames.h"
 
 namespace qm::qmpack {
 
@@ -170,9 +170,9 @@ std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
     } else {
       std::string path = e.name;
       std::replace(path.begin(), path.end(), '\\', '/');
-      const std::string problem = EntryNameProblem(path);
+      const std::string problem = unzip::EntryNameProblem(path);
       if (!problem.empty()) Refuse("the setup cannot install " + shown + ": " + problem);
-      const auto [it, added] = places.emplace(platform::FoldText(LastPart(path)), e.name);
+      const auto [it, added] = places.emplace(platform::FoldText(unzip::LastPart(path)), e.name);
       if (!added) {
         Refuse("entries \"" + it->second + "\" and \"" + e.name +
                "\" would be installed as one file");

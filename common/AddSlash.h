@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace qm {
+
+// A folder kept for joining ends in one backslash; an empty text stays empty.
+void AddSlash(std::string& text);
+
+}  // namespace qm

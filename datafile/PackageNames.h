@@ -1,0 +1,48 @@
+#pragma once
+
+// What the setup, qmpack and the uninstaller must agree on, written down once: the names of
+// the records in Setup.000 and Uninstall.000, where the package travels, the texts that select
+// the target mail program, and the files the setup leaves behind.
+namespace qm::datafile {
+
+// Every record of both files lives in this section.
+inline constexpr char kSetupSection[] = "Setup";
+
+// Setup.000, in the order start-up reads them.
+inline constexpr char kApplicationRecord[] = "Application";  // the ZIP archive of the files
+inline constexpr char kAppNameRecord[] = "AppName";
+inline constexpr char kVersionRecord[] = "Version";
+inline constexpr char kCommentsRecord[] = "Comments";
+inline constexpr char kSupportRecord[] = "Support";
+inline constexpr char kMailProgRecord[] = "MailProg";
+inline constexpr char kLicenseRecord[] = "License";  // Rich Text
+inline constexpr char kIconRecord[] = "Icon";        // bitmap, 32 x 32
+inline constexpr char kOELogoRecord[] = "OELogo";    // bitmap, 48 x 48
+
+// Uninstall.000, for the application's uninstall program.
+inline constexpr char kUninstallAppNameRecord[] = "AppName";
+inline constexpr char kShortRecord[] = "Short";          // shortcut paths, one a line
+inline constexpr char kStartProgRecord[] = "StartProg";  // the program group folder
+
+// The Ident that matches any entry of its section.
+inline constexpr char kWildcardIdent[] = "$test";
+
+// The setup program carries its package as this RT_RCDATA resource.
+inline constexpr char kPackageResourceName[] = "SETRES";
+
+// The MailProg texts; compared exactly, byte for byte (0xAE is the registered sign).
+inline constexpr char kOutlookExpress[] = "Microsoft\xAE Outlook Express";
+inline constexpr char kOutlook[] = "Microsoft\xAE Outlook";
+
+inline constexpr char kCompanyName[] = "Velko Solutions Ltd.";
+
+// Files by name: the package written beside the setup, the archive staged in the temporary
+// folder, and the two files the setup adds to the destination folder.
+inline constexpr char kSetupPackageFile[] = "Setup.000";
+inline constexpr char kAppArchiveFile[] = "App.Zip";
+inline constexpr char kUninstallDataFile[] = "Uninstall.000";
+inline constexpr char kLicenseFile[] = "License.Rtf";
+// The application's own uninstaller in the destination folder, registered by the setup.
+inline constexpr char kUninstallerFile[] = "Uninstall.Exe";
+
+}  // namespace qm::datafile

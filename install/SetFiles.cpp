@@ -1,0 +1,7 @@
+#include "install/SetFiles.h"
+
+namespace qm::install {
+
+void SetFiles(platform::Machine&, SetupState&) {}
+
+}  // namespace qm::install

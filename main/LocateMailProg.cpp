@@ -1,7 +1,0 @@
-#include "main/MainForm.h"
-
-namespace qm::wizard {
-
-void TMainForm::LocateMailProg(toolkit::Message&) {}
-
-}  // namespace qm::wizard

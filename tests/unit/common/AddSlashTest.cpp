@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include "common/AddSlash.h"
+
+namespace qm {
+namespace {
+
+TEST(AddSlashTest, AppendsOneBackslashOnlyWhenNeeded) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Temp", "C:\\Temp\\"}, {"C:\\Temp\\", "C:\\Temp\\"}, {"", ""}, {"C:", "C:\\"}};
+  for (const auto& [before, after] : cases) {
+    std::string text = before;
+    AddSlash(text);
+    EXPECT_EQ(text, after) << before;
+  }
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/Exception.h"
+#include "tests/unit/platform/files/TestBackends.h"
+
+// What every file back end does alike, so that the simulation can stand in for Windows.
+namespace qm::testing {
+namespace {
+
+using platform::FileOpen;
+
+std::vector<std::uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
+
+class FileSystemTest : public ::testing::TestWithParam<FilesBackend> {
+ protected:
+  void SetUp() override {
+    files_ = GetParam().make();
+    folder_ = MakeScratchFolder(*files_);
+    separator_ = folder_.back();
+  }
+  std::string Path(const std::string& name) { return folder_ + name; }
+
+  std::unique_ptr<platform::FileSystem> files_;
+  std::string folder_;
+  char separator_ = '\\';
+};
+
+TEST_P(FileSystemTest, OpeningAMissingFileNamesItAndGivesTheSystemsReason) {
+  struct Case {
+    FileOpen mode;
+    std::string path;
+    bool create;
+  };
+  const Case cases[] = {
+      {FileOpen::Read, Path("missing.txt"), false},
+      {FileOpen::ReadWriteShared, Path("missing.txt"), false},
+      {FileOpen::Create, Path("no folder") + separator_ + "x.txt", true},
+      {FileOpen::CreateExclusive, Path("no folder") + separator_ + "x.txt", true},
+  };
+  for (const auto& c : cases) {
+    try {
+      files_->OpenFile(c.path, c.mode);
+      ADD_FAILURE() << "opened " << c.path;
+    } catch (const EStreamError& error) {
+      const std::string prefix =
+          (c.create ? "Cannot create file \"" : "Cannot open file \"") + c.path + "\". ";
+      const std::string text = error.what();
+      EXPECT_EQ(text.substr(0, prefix.size()), prefix);
+      ASSERT_GT(text.size(), prefix.size()) << "no reason given";
+      // The reason is one line, without the system's line end or final full stop.
+      EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+      EXPECT_NE(text.back(), '.') << text;
+      EXPECT_EQ(dynamic_cast<const EFCreateError*>(&error) != nullptr, c.create) << text;
+    }
+  }
+  EXPECT_FALSE(files_->FileExists(Path("missing.txt")));
+}
+
+TEST_P(FileSystemTest, StreamsReadWriteSeekAndResizeLikeAFile) {
+  const std::string path = Path("data.bin");
+  {
+    auto stream = files_->OpenFile(path, FileOpen::CreateExclusive);
+    EXPECT_EQ(stream->Write("hello world", 11), 11);
+    EXPECT_EQ(stream->Seek(-5, platform::SeekOrigin::End), 6);
+    char five[6] = {};
+    EXPECT_EQ(stream->Read(five, 5), 5);
+    EXPECT_STREQ(five, "world");
+    EXPECT_EQ(stream->Read(five, 5), 0);
+    stream->SetSize(5);
+    EXPECT_EQ(stream->Size(), 5);
+    stream->SetPosition(7);  // past the end: the gap reads as zeros
+    EXPECT_EQ(stream->Write("!", 1), 1);
+  }
+  EXPECT_EQ(ReadRaw(*files_, path),
+            (std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o', 0, 0, '!'}));
+  {
+    auto reader = files_->OpenFile(path, FileOpen::Read);
+    EXPECT_EQ(reader->Write("x", 1), 0);  // a stream opened for reading writes nothing
+  }
+  files_->OpenFile(path, FileOpen::Create);  // creating empties an existing file
+  EXPECT_TRUE(ReadRaw(*files_, path).empty());
+}
+
+TEST_P(FileSystemTest, ExclusiveCreationKeepsEveryOtherOpenerOut) {
+  const std::string path = Path("Setup.000");
+  {
+    auto owner = files_->OpenFile(path, FileOpen::CreateExclusive);
+    owner->Write("abc", 3);
+    for (const FileOpen mode :
+         {FileOpen::Read, FileOpen::ReadWriteShared, FileOpen::CreateExclusive}) {
+      EXPECT_THROW(files_->OpenFile(path, mode), EStreamError);
+    }
+  }
+  // Shared opens see each other's writes; the file was not emptied by the refused opens.
+  auto first = files_->OpenFile(path, FileOpen::ReadWriteShared);
+  auto second = files_->OpenFile(path, FileOpen::ReadWriteShared);
+  first->Seek(0, platform::SeekOrigin::End);
+  first->Write("d", 1);
+  char four[5] = {};
+  EXPECT_EQ(second->Read(four, 4), 4);
+  EXPECT_STREQ(four, "abcd");
+}
+
+TEST_P(FileSystemTest, FoldersAndFilesAreToldApart) {
+  const std::string nested = Path("a") + separator_ + "b" + separator_ + "c";
+  EXPECT_TRUE(files_->CreateDirectories(nested));
+  EXPECT_TRUE(files_->CreateDirectories(nested));  // already there
+  EXPECT_TRUE(files_->DirectoryExists(nested));
+  EXPECT_FALSE(files_->FileExists(nested));
+  WriteRaw(*files_, Path("file.txt"), Text("x"));
+  EXPECT_TRUE(files_->FileExists(Path("file.txt")));
+  EXPECT_FALSE(files_->DirectoryExists(Path("file.txt")));
+  EXPECT_FALSE(files_->CreateDirectories(Path("file.txt") + separator_ + "sub"));
+  EXPECT_THROW(files_->OpenFile(Path("a"), FileOpen::Read), EFOpenError);
+  EXPECT_THROW(files_->OpenFile(Path("a"), FileOpen::CreateExclusive), EFCreateError);
+  EXPECT_FALSE(files_->DeleteFile(Path("a")));
+  EXPECT_TRUE(files_->DirectoryExists(Path("a")));
+}
+
+TEST_P(FileSystemTest, DeleteAndRenameAnswerWhetherTheyDidIt) {
+  WriteRaw(*files_, Path("one.txt"), Text("1"));
+  WriteRaw(*files_, Path("two.txt"), Text("2"));
+  EXPECT_FALSE(files_->RenameFile(Path("one.txt"), Path("two.txt")));  // no replacing
+  EXPECT_TRUE(files_->RenameFile(Path("one.txt"), Path("three.txt")));
+  EXPECT_FALSE(files_->FileExists(Path("one.txt")));
+  EXPECT_EQ(ReadRaw(*files_, Path("three.txt")), Text("1"));
+  EXPECT_TRUE(files_->DeleteFile(Path("three.txt")));
+  EXPECT_FALSE(files_->DeleteFile(Path("three.txt")));
+  EXPECT_FALSE(files_->RenameFile(Path("missing"), Path("other")));
+}
+
+TEST_P(FileSystemTest, ListingAndFindingSeeTheFolderAsItIs) {
+  WriteRaw(*files_, Path("Readme.txt"), Text("12345"));
+  WriteRaw(*files_, Path("App.exe"), Text(""));
+  files_->CreateDirectories(Path("Sub"));
+  auto entries = files_->ListFolder(folder_);
+  std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.name < b.name; });
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "App.exe");
+  EXPECT_EQ(entries[1].name, "Readme.txt");
+  EXPECT_EQ(entries[1].size, 5);
+  EXPECT_FALSE(entries[1].IsDirectory());
+  EXPECT_EQ(entries[2].name, "Sub");
+  EXPECT_TRUE(entries[2].IsDirectory());
+
+  const auto text = files_->FindFirst(Path("*.txt"));
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->name, "Readme.txt");
+  EXPECT_EQ(text->size, 5);
+  EXPECT_EQ(files_->FindFirst(Path("R?adme.txt"))->name, "Readme.txt");
+  EXPECT_FALSE(files_->FindFirst(Path("*.dll")).has_value());
+  EXPECT_FALSE(files_->FindFirst(Path("gone") + separator_ + "*").has_value());
+  EXPECT_TRUE(files_->ListFolder(Path("gone")).empty());
+}
+
+// POSIX names keep their case, so only the Windows-like back ends are asked.
+class CaseInsensitiveFileSystemTest : public FileSystemTest {};
+
+std::vector<FilesBackend> CaseInsensitiveBackends() {
+  std::vector<FilesBackend> backends;
+  for (const FilesBackend& backend : Backends()) {
+    if (backend.caseInsensitive) backends.push_back(backend);
+  }
+  return backends;
+}
+
+TEST_P(CaseInsensitiveFileSystemTest, NamesIgnoreCase) {
+  WriteRaw(*files_, Path("Caf\xE9.TXT"), Text("x"));
+  EXPECT_TRUE(files_->FileExists(Path("CAF\xC9.txt")));
+  EXPECT_EQ(files_->FindFirst(Path("caf*"))->name, "Caf\xE9.TXT");
+  EXPECT_FALSE(files_->RenameFile(Path("Other"), Path("caf\xE9.txt")));
+}
+
+TEST_P(FileSystemTest, TheTemporaryFolderAndDrivesAreThere) {
+  const std::string temp = files_->TempPath();
+  ASSERT_FALSE(temp.empty());
+  EXPECT_EQ(temp.back(), separator_);
+  EXPECT_TRUE(files_->DirectoryExists(temp));
+  const auto drives = files_->LogicalDrives();
+  ASSERT_FALSE(drives.empty());
+  EXPECT_EQ(files_->GetDriveType(drives.front()), platform::DriveType::Fixed);
+  EXPECT_TRUE(files_->DirectoryExists(files_->CurrentFolder()));
+}
+
+TEST_P(FileSystemTest, TheCurrentFolderMovesOnlyToAFolderThatExists) {
+  const std::string before = files_->CurrentFolder();
+  ASSERT_TRUE(files_->CreateDirectories(Path("here")));
+  EXPECT_TRUE(files_->SetCurrentFolder(Path("here")));
+  EXPECT_FALSE(files_->FileExists("x.txt"));
+  files_->OpenFile("x.txt", FileOpen::Create);  // relative names now land in the new folder
+  EXPECT_TRUE(files_->FileExists(Path("here") + separator_ + "x.txt"));
+  EXPECT_FALSE(files_->SetCurrentFolder(Path("missing")));
+  EXPECT_TRUE(files_->FileExists("x.txt")) << "a refused change keeps the current folder";
+  EXPECT_TRUE(files_->SetCurrentFolder(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileSystemTest, ::testing::ValuesIn(Backends()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, CaseInsensitiveFileSystemTest,
+                         ::testing::ValuesIn(CaseInsensitiveBackends()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace qm::testing

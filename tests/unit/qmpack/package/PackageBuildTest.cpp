@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "datafile/TDataFile.h"
+#include "pefile/PackageEmbedder.h"
+#include "platform/Exception.h"
+#include "platform/host/HostFileSystem.h"
+#include "tests/unit/pefile/TestPeBuilder.h"
+#include "tests/unit/qmpack/zip/ZipTestFiles.h"
+#include "tools/qmpack/package/BuildCommandLine.h"
+#include "tools/qmpack/package/Manifest.h"
+#include "tools/qmpack/package/PackageWriter.h"
+#include "tools/qmpack/package/StubEmbedding.h"
+#include "tools/qmpack/zip/ZipCheck.h"
+
+namespace qm::qmpack {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+// A Windows bitmap of side x side pixels, 24 bits, bottom-up (or top-down with a negative height).
+std::vector<std::uint8_t> Bitmap(int width, int height, std::uint32_t header = 40) {
+  const int row = (width * 3 + 3) / 4 * 4;
+  const std::uint32_t data = row * std::abs(height);
+  std::vector<std::uint8_t> b(14 + header + data, 0x40);
+  auto put = [&](std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, b.size(), 4);
+  put(6, 0, 4);
+  put(10, 14 + header, 4);
+  put(14, header, 4);
+  if (header == 12) {
+    put(18, width, 2);
+    put(20, height, 2);
+    put(22, 1, 2);
+    put(24, 24, 2);
+  } else {
+    put(18, width, 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (std::size_t i = 30; i < 14 + header; ++i) b[i] = 0;
+  }
+  return b;
+}
+
+const char kFullManifest[] =
+    "; the demo product\n"
+    "[Setup]\n"
+    "AppName = Velko Caf\xC3\xA9\n"
+    "mailprog=OutlookExpress\n"
+    "# comment\n"
+    "VERSION = 2.1\n"
+    "Comments = Mail add-on \xE2\x82\xAC\n"
+    "Support = http://example.com/support\n"
+    "License = licence.rtf\n"
+    "Icon = pictures/icon.bmp\n"
+    "OELogo = pictures/logo.bmp\n"
+    "Files = product\n";
+
+void MakeInputs(TempFolder& f, const std::string& manifest = kFullManifest) {
+  f.Write("in/Setup.ini", manifest);
+  f.Write("in/licence.rtf", "{\\rtf1\\ansi Licence}");
+  f.Write("in/pictures/icon.bmp", Bitmap(32, 32));
+  f.Write("in/pictures/logo.bmp", Bitmap(48, -48));
+  f.Write("in/product/Quillmark.Exe", test::RandomBytes(5000, 2));
+  f.Write("in/product/docs/ReadMe.txt", "read me read me read me read me");
+}
+
+struct ScopedEpoch {
+  explicit ScopedEpoch(const char* value) { ::setenv("SOURCE_DATE_EPOCH", value, 1); }
+  ~ScopedEpoch() { ::unsetenv("SOURCE_DATE_EPOCH"); }
+};
+
+std::vector<std::uint8_t> Record(platform::FileSystem& files, const fs::path& package,
+                                 const char* ident, bool* found = nullptr) {
+  datafile::TDataFile container(files, package.string());
+  platform::MemoryStream stream;
+  const std::int32_t size = container.ReadStream("Setup", ident, stream);
+  if (found) *found = size >= 0;
+  return stream.Bytes();
+}
+
+std::string TextRecord(platform::FileSystem& files, const fs::path& package, const char* ident) {
+  datafile::TDataFile container(files, package.string());
+  return container.ReadString("Setup", ident, "<missing>");
+}
+
+TEST(PackageBuild, WritesEveryRecordAsTheSetupReadsIt) {
+  TempFolder f;
+  MakeInputs(f);
+  platform::host::HostFileSystem files;
+  const fs::path package = f.Path() / "Setup.000";
+  ScopedEpoch epoch("1709214331");
+  EXPECT_TRUE(WritePackage(Manifest::Read(f.Path() / "in/Setup.ini"), package, files).empty());
+
+  EXPECT_EQ(TextRecord(files, package, "AppName"), "Velko Caf\xE9");
+  EXPECT_EQ(TextRecord(files, package, "MailProg"), "Microsoft\xAE Outlook Express");
+  EXPECT_EQ(TextRecord(files, package, "Version"), "2.1");
+  EXPECT_EQ(TextRecord(files, package, "Comments"), "Mail add-on \x80");
+  EXPECT_EQ(TextRecord(files, package, "Support"), "http://example.com/support");
+  // Texts are stored with their zero byte, as WriteString stores them.
+  const std::vector<std::uint8_t> raw = Record(files, package, "Version");
+  EXPECT_EQ(raw, (std::vector<std::uint8_t>{'2', '.', '1', 0}));
+  EXPECT_EQ(Record(files, package, "License"), test::ReadAll(f.Path() / "in/licence.rtf"));
+  EXPECT_EQ(Record(files, package, "Icon"), Bitmap(32, 32));
+  EXPECT_EQ(Record(files, package, "OELogo"), Bitmap(48, -48));
+  const std::vector<ZipEntryInfo> entries = CheckZip(Record(files, package, "Application"));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "Quillmark.Exe");
+  EXPECT_EQ(entries[1].name, "docs/ReadMe.txt");
+  // The records lie in the order the setup reads them.
+  datafile::TDataFile container(files, package.string());
+  std::vector<std::string> order;
+  std::int64_t at = 0;
+  const std::vector<std::uint8_t> bytes = test::ReadAll(package);
+  for (const char* ident : {"Application", "AppName", "Version", "Comments", "Support", "MailProg",
+                            "License", "Icon", "OELogo"}) {
+    datafile::TEntryHeader header;
+    ASSERT_TRUE(container.FindEntry("Setup", ident, header)) << ident;
+    const std::int64_t position = at;
+    at += 80 + header.size;
+    EXPECT_LE(position, static_cast<std::int64_t>(bytes.size()));
+  }
+  EXPECT_EQ(at, static_cast<std::int64_t>(bytes.size()));
+}
+
+TEST(PackageBuild, SameInputAndEpochGiveTheSameBytesAndLeftOutKeysNoRecord) {
+  TempFolder f;
+  MakeInputs(f, "[Setup]\nAppName=Velko Quillmark\nMailProg=Outlook\nFiles=product\n");
+  platform::host::HostFileSystem files;
+  ScopedEpoch epoch("1000000000");
+  const Manifest manifest = Manifest::Read(f.Path() / "in/Setup.ini");
+  WritePackage(manifest, f.Path() / "one.000", files);
+  fs::last_write_time(f.Path() / "in/product/Quillmark.Exe", fs::file_time_type::clock::now());
+  WritePackage(manifest, f.Path() / "two.000", files);
+  EXPECT_EQ(test::ReadAll(f.Path() / "one.000"), test::ReadAll(f.Path() / "two.000"));
+  EXPECT_EQ(TextRecord(files, f.Path() / "one.000", "MailProg"), "Microsoft\xAE Outlook");
+  for (const char* ident : {"Version", "Comments", "Support", "License", "Icon", "OELogo"}) {
+    bool found = true;
+    Record(files, f.Path() / "one.000", ident, &found);
+    EXPECT_FALSE(found) << ident;
+  }
+}
+
+TEST(PackageBuild, TakesAReadyArchiveAsItIsAndSetOverridesRelativeToTheCurrentFolder) {
+  TempFolder f;
+  MakeInputs(f, "[Setup]\nAppName=Old\nMailProg=Outlook\nArchive=app.zip\n");
+  std::string out;
+  ASSERT_EQ(
+      test::Run("cd " + test::Quoted(f.Path() / "in/product") + " && zip -q -r ../app.zip .", &out),
+      0);
+  platform::host::HostFileSystem files;
+  Manifest manifest = Manifest::Read(f.Path() / "in/Setup.ini");
+  manifest.Set("appname=Velko New", f.Path());
+  manifest.Set("Icon=in/pictures/icon.bmp", f.Path());
+  WritePackage(manifest, f.Path() / "Setup.000", files);
+  EXPECT_EQ(Record(files, f.Path() / "Setup.000", "Application"),
+            test::ReadAll(f.Path() / "in/app.zip"));
+  EXPECT_EQ(TextRecord(files, f.Path() / "Setup.000", "AppName"), "Velko New");
+  EXPECT_EQ(Record(files, f.Path() / "Setup.000", "Icon"), Bitmap(32, 32));
+}
+
+struct BadInput {
+  const char* what;
+  const char* manifest;
+  void (*prepare)(TempFolder& f);
+  const char* message;
+};
+
+void Nothing(TempFolder&) {}
+
+const BadInput kBadInputs[] = {
+    {"unknown key", "[Setup]\nAppName=A\nColour=red\n", Nothing,
+     "Setup.ini:3: unknown key \"Colour\""},
+    {"unknown section", "[Other]\nAppName=A\n", Nothing, "Setup.ini:1: unknown section"},
+    {"key outside a section", "AppName=A\n", Nothing, "Setup.ini:1: keys belong"},
+    {"not key=value", "[Setup]\njust words\n", Nothing, "Setup.ini:2: expected KEY = VALUE"},
+    {"key twice", "[Setup]\nAppName=A\nappname=B\n", Nothing,
+     "Setup.ini:3: AppName is given twice"},
+    {"no AppName", "[Setup]\nMailProg=Outlook\nFiles=product\n", Nothing, "AppName is required"},
+    {"empty AppName", "[Setup]\nAppName=\nMailProg=Outlook\nFiles=product\n", Nothing,
+     "Setup.ini:2: AppName is empty"},
+    {"no MailProg", "[Setup]\nAppName=A\nFiles=product\n", Nothing, "MailProg is required"},
+    {"bad MailProg", "[Setup]\nAppName=A\nMailProg=Thunderbird\nFiles=product\n", Nothing,
+     "Setup.ini:3: MailProg must be OutlookExpress or Outlook"},
+    {"text outside Windows-1252",
+     "[Setup]\nAppName=\xE6\x97\xA5\nMailProg=Outlook\nFiles=product\n", Nothing,
+     "Setup.ini:2: the text holds a character"},
+    {"neither Files nor Archive", "[Setup]\nAppName=A\nMailProg=Outlook\n", Nothing,
+     "exactly one of"},
+    {"both Files and Archive",
+     "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nArchive=a.zip\n", Nothing,
+     "exactly one of"},
+    {"missing folder", "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=nothere\n", Nothing,
+     "Setup.ini:4: the folder"},
+    {"bad file name in the folder", "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\n",
+     [](TempFolder& f) { f.Write("in/product/License.Rtf", "x"); }, "Setup.ini:4: "},
+    {"missing licence", "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nLicense=no.rtf\n",
+     Nothing, "Setup.ini:5: the file"},
+    {"icon not a bitmap", "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nIcon=licence.rtf\n",
+     Nothing, "Setup.ini:5: \""},
+    {"icon of the wrong size",
+     "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nIcon=pictures/logo.bmp\n", Nothing,
+     "is 48 x 48 pixels; it must be 32 x 32"},
+    {"logo of the wrong size",
+     "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nOELogo=pictures/icon.bmp\n", Nothing,
+     "is 32 x 32 pixels; it must be 48 x 48"},
+    {"missing archive", "[Setup]\nAppName=A\nMailProg=Outlook\nArchive=none.zip\n", Nothing,
+     "Setup.ini:4: the file"},
+    {"invalid archive", "[Setup]\nAppName=A\nMailProg=Outlook\nArchive=licence.rtf\n", Nothing,
+     "Setup.ini:4: \""},
+};
+
+TEST(PackageBuild, EachValidationErrorNamesItsPlaceAndWritesNothing) {
+  for (const BadInput& bad : kBadInputs) {
+    SCOPED_TRACE(bad.what);
+    TempFolder f;
+    MakeInputs(f, bad.manifest);
+    bad.prepare(f);
+    f.Write("Setup.000", "old content");
+    platform::host::HostFileSystem files;
+    try {
+      WritePackage(Manifest::Read(f.Path() / "in/Setup.ini"), f.Path() / "Setup.000", files);
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(bad.message), std::string::npos) << message;
+      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+    EXPECT_EQ(test::ReadAll(f.Path() / "Setup.000"),
+              std::vector<std::uint8_t>({'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't'}));
+    std::size_t left = 0;
+    for (const auto& e : fs::directory_iterator(f.Path())) left += e.path().filename() != "in";
+    EXPECT_EQ(left, 1u);  // no temporary file stays behind
+  }
+}
+
+TEST(PackageBuild, ALicenceThatIsNotRichTextIsOnlyAWarning) {
+  TempFolder f;
+  MakeInputs(f, "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nLicense=plain.txt\n");
+  f.Write("in/plain.txt", "plain words");
+  platform::host::HostFileSystem files;
+  const auto warnings =
+      WritePackage(Manifest::Read(f.Path() / "in/Setup.ini"), f.Path() / "S.000", files);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("Setup.ini:5: warning:"), std::string::npos) << warnings[0];
+  EXPECT_EQ(Record(files, f.Path() / "S.000", "License"), test::ReadAll(f.Path() / "in/plain.txt"));
+}
+
+TEST(PackageBuild, PicturesInOtherBitmapHeadersAreMeasuredToo) {
+  TempFolder f;
+  MakeInputs(f,
+             "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nIcon=core.bmp\nOELogo=v5.bmp\n");
+  f.Write("in/core.bmp", Bitmap(32, 32, 12));
+  f.Write("in/v5.bmp", Bitmap(48, 48, 124));
+  platform::host::HostFileSystem files;
+  EXPECT_NO_THROW(
+      WritePackage(Manifest::Read(f.Path() / "in/Setup.ini"), f.Path() / "S.000", files));
+  f.Write("in/core.bmp", Bitmap(32, 31, 12));
+  EXPECT_THROW(WritePackage(Manifest::Read(f.Path() / "in/Setup.ini"), f.Path() / "S.000", files),
+               Exception);
+}
+
+TEST(BuildCommandLine, AcceptsTheThreeFormsWithOptionsAnywhere) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* manifest;
+    const char* output;
+    bool embed;
+    const char* stub;
+    std::size_t sets;
+  } cases[] = {
+      {{"m.ini", "-o", "S.000"}, "m.ini", "S.000", false, nullptr, 0},
+      {{"-o", "S.000", "m.ini", "--set", "A=B", "--set", "Version=2"},
+       "m.ini",
+       "S.000",
+       false,
+       nullptr,
+       2},
+      {{"m.ini", "--stub", "-o", "Setup.exe"}, "m.ini", "Setup.exe", true, nullptr, 0},
+      {{"m.ini", "--stub", "stub.exe", "-o", "Setup.exe"},
+       "m.ini",
+       "Setup.exe",
+       true,
+       "stub.exe",
+       0},
+      {{"--stub", "m.ini", "-o", "Setup.exe"}, "m.ini", "Setup.exe", true, nullptr, 0},
+      {{"-o", "Setup.exe", "--stub", "stub.exe", "m.ini"},
+       "m.ini",
+       "Setup.exe",
+       true,
+       "stub.exe",
+       0},
+  };
+  for (const Case& c : cases) {
+    const BuildArguments a = ParseBuildArguments(c.args);
+    EXPECT_EQ(a.manifest, c.manifest);
+    EXPECT_EQ(a.output, c.output);
+    EXPECT_EQ(a.embed, c.embed);
+    EXPECT_EQ(a.stub.has_value(), c.stub != nullptr);
+    if (c.stub) {
+      EXPECT_EQ(*a.stub, c.stub);
+    }
+    EXPECT_EQ(a.sets.size(), c.sets);
+  }
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{"m.ini"},
+                                             {"-o", "x"},
+                                             {"a", "b", "-o", "x"},
+                                             {"m.ini", "-o"},
+                                             {"m.ini", "-o", "x", "--bad"},
+                                             {"m.ini", "-o", "x", "-o", "y"},
+                                             {"m.ini", "-o", "x", "--set"}}) {
+    EXPECT_THROW(ParseBuildArguments(bad), ArgumentError) << bad[0];
+  }
+  const EmbedArguments e = ParseEmbedArguments({"-o", "Setup.exe", "stub.exe", "Setup.000"});
+  EXPECT_EQ(e.stub, "stub.exe");
+  EXPECT_EQ(e.package, "Setup.000");
+  EXPECT_EQ(e.output, "Setup.exe");
+  EXPECT_THROW(ParseEmbedArguments({"stub.exe", "-o", "x"}), ArgumentError);
+  EXPECT_THROW(ParseEmbedArguments({"a", "b", "c", "-o", "x"}), ArgumentError);
+}
+
+TEST(BuildCommandLine, BuildsIntoTheStubAndReadsThePackageBack) {
+  TempFolder f;
+  MakeInputs(f);
+  ScopedEpoch epoch("1709214331");
+  const std::vector<std::uint8_t> stub = pefile::test::BuildProgramWithResources(
+      {{3, {}, 1, {}, 1033, {1, 2, 3}}, {10, {}, 0, u"SETRES", 1033, {9}}});
+  test::WriteAll(f.Path() / kStubFileName, stub);
+  platform::host::HostFileSystem files;
+  std::ostringstream warnings;
+  // The default stub is the one beside the program.
+  RunBuild(ParseBuildArguments({(f.Path() / "in/Setup.ini").string(), "--stub", "-o",
+                                (f.Path() / "Setup.exe").string()}),
+           f.Path() / "qmpack", files, warnings);
+  RunBuild(ParseBuildArguments(
+               {(f.Path() / "in/Setup.ini").string(), "-o", (f.Path() / "Setup.000").string()}),
+           f.Path() / "qmpack", files, warnings);
+  EXPECT_EQ(warnings.str(), "");
+  const pefile::PeImage program(test::ReadAll(f.Path() / "Setup.exe"));
+  EXPECT_EQ(pefile::FindPackageResource(program), test::ReadAll(f.Path() / "Setup.000"));
+  {
+    PackageSource source(f.Path() / "Setup.exe");
+    EXPECT_TRUE(source.FromProgram());
+    EXPECT_EQ(TextRecord(files, source.ContainerPath(), "AppName"), "Velko Caf\xE9");
+  }
+  PackageSource plain(f.Path() / "Setup.000");
+  EXPECT_FALSE(plain.FromProgram());
+  EXPECT_EQ(plain.ContainerPath(), (f.Path() / "Setup.000").string());
+  std::size_t left = 0;
+  for (const auto& e : fs::directory_iterator(f.Path())) left += e.path().filename() != "in";
+  EXPECT_EQ(left, 3u);  // stub, Setup.exe, Setup.000: no temporary files
+
+  // A program that is not a stub is refused and nothing is written.
+  RunEmbed(
+      ParseEmbedArguments({(f.Path() / "Setup.exe").string(), (f.Path() / "Setup.000").string(),
+                           "-o", (f.Path() / "Again.exe").string()}),
+      files);
+  EXPECT_THROW(RunEmbed(ParseEmbedArguments({(f.Path() / "Setup.000").string(),
+                                             (f.Path() / "Setup.000").string(), "-o",
+                                             (f.Path() / "Bad.exe").string()}),
+                        files),
+               Exception);
+  EXPECT_FALSE(fs::exists(f.Path() / "Bad.exe"));
+}
+
+}  // namespace
+}  // namespace qm::qmpack

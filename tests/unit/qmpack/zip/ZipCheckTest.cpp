@@ -1,0 +1,385 @@
+#include "tools/qmpack/zip/ZipCheck.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <optional>
+
+#include "platform/Exception.h"
+#include "platform/Stream.h"
+#include "tests/unit/qmpack/zip/ZipTestFiles.h"
+#include "tools/qmpack/zip/ZipWriter.h"
+
+namespace qm::qmpack {
+namespace {
+
+using test::TempFolder;
+
+// Two entries: "a.txt" (deflated, local header at 0) and "b.bin" (stored).
+std::vector<std::uint8_t> SmallZip() {
+  TempFolder f;
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "compressible ";
+  f.Write("src/a.txt", text);
+  f.Write("src/b.bin", test::RandomBytes(64, 3));
+  platform::MemoryStream out;
+  WriteZip(ScanFolder(f.Path() / "src", 315532800), out);
+  return out.Bytes();
+}
+
+std::size_t Find(const std::vector<std::uint8_t>& b, std::uint32_t signature, int nth = 0) {
+  for (std::size_t at = 0; at + 4 <= b.size(); ++at) {
+    if ((b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24) ==
+            signature &&
+        nth-- == 0) {
+      return at;
+    }
+  }
+  throw std::runtime_error("signature not found");
+}
+
+void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
+  b.at(at) = static_cast<std::uint8_t>(v);
+  b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  Put16(b, at, v & 0xFFFF);
+  Put16(b, at + 2, v >> 16);
+}
+
+TEST(ZipCheck, ReadsTheDirectoryOfAGoodArchive) {
+  const std::vector<ZipEntryInfo> entries = CheckZip(SmallZip());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "a.txt");
+  EXPECT_EQ(entries[0].method, 8);
+  EXPECT_EQ(entries[0].size, 2600u);
+  EXPECT_EQ(entries[1].name, "b.bin");
+  EXPECT_EQ(entries[1].method, 0);
+  EXPECT_TRUE(CheckZip(std::vector<std::uint8_t>{0x50, 0x4B, 5, 6, 0, 0, 0, 0, 0, 0, 0,
+                                                 0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0})
+                  .empty());
+}
+
+TEST(ZipCheck, AcceptsAnArchiveThatInfoZipWrote) {
+  TempFolder f;
+  f.Write("src/x.txt", "hello hello hello hello");
+  f.Write("src/sub/y.txt", "y");
+  std::string out;
+  ASSERT_EQ(
+      test::Run("cd " + test::Quoted(f.Path() / "src") + " && zip -q -r ../z.zip . 2>&1", &out), 0)
+      << out;
+  const std::vector<ZipEntryInfo> entries = CheckZip(test::ReadAll(f.Path() / "z.zip"));
+  EXPECT_EQ(entries.size(), 3u);  // the folder entry too
+}
+
+struct Damage {
+  const char* what;
+  void (*apply)(std::vector<std::uint8_t>& b);
+  const char* message;
+};
+
+const Damage kDamages[] = {
+    {"no end record", [](auto& b) { b[Find(b, 0x06054B50)] = 'X'; }, "no end"},
+    {"comment past the end", [](auto& b) { Put16(b, Find(b, 0x06054B50) + 20, 5); }, "no end"},
+    {"second disk", [](auto& b) { Put16(b, Find(b, 0x06054B50) + 4, 1); }, "disks"},
+    {"counts disagree", [](auto& b) { Put16(b, Find(b, 0x06054B50) + 8, 1); }, "counts"},
+    {"directory past the end", [](auto& b) { Put32(b, Find(b, 0x06054B50) + 16, 0x7FFFFFF0); },
+     "outside the file"},
+    {"directory offset wraps", [](auto& b) { Put32(b, Find(b, 0x06054B50) + 12, 0xFFFFFF00); },
+     "outside the file"},
+    {"too many entries",
+     [](auto& b) {
+       Put16(b, Find(b, 0x06054B50) + 8, 3);
+       Put16(b, Find(b, 0x06054B50) + 10, 3);
+     },
+     "cut short"},
+    {"zip64 marker", [](auto& b) { Put32(b, Find(b, 0x06054B50) + 16, 0xFFFFFFFF); }, "ZIP64"},
+    {"bad central signature", [](auto& b) { b[Find(b, 0x02014B50) + 1] = 0; }, "signature"},
+    {"encrypted", [](auto& b) { Put16(b, Find(b, 0x02014B50) + 8, 1); }, "encrypted"},
+    {"unknown method", [](auto& b) { Put16(b, Find(b, 0x02014B50) + 10, 99); }, "method"},
+    {"stored sizes differ", [](auto& b) { Put32(b, Find(b, 0x02014B50, 1) + 20, 10); },
+     "two sizes"},
+    {"ratio past deflate", [](auto& b) { Put32(b, Find(b, 0x02014B50) + 24, 0x7FFFFFFF); },
+     "deflate"},
+    {"declared 4 GB entry", [](auto& b) { Put32(b, Find(b, 0x02014B50) + 20, 0xF0000000); },
+     "outside the file"},
+    {"local header past the directory",
+     [](auto& b) { Put32(b, Find(b, 0x02014B50) + 42, Find(b, 0x02014B50)); }, "local header"},
+    {"local header offset huge", [](auto& b) { Put32(b, Find(b, 0x02014B50) + 42, 0x7FFFFFFF); },
+     "local header"},
+    {"bad local signature", [](auto& b) { b[2] = 9; }, "bad local header"},
+    {"local CRC differs", [](auto& b) { b[14] ^= 1; }, "disagrees"},
+    {"local method differs", [](auto& b) { Put16(b, 8, 0); }, "disagrees"},
+    {"deflate data damaged", [](auto& b) { b[35] = 0xFF; }, "damaged or cut"},
+    {"bad CRC",
+     [](auto& b) {
+       const std::size_t c = Find(b, 0x02014B50, 1);
+       Put32(b, c + 16, b[c + 16] ^ 0x5A);  // the stored entry, in both headers
+       Put32(b, Find(b, 0x04034B50, 1) + 14,
+             b[c + 16] | b[c + 17] << 8 | b[c + 18] << 16 |
+                 static_cast<std::uint32_t>(b[c + 19]) << 24);
+     },
+     "CRC"},
+    {"local name differs", [](auto& b) { b[30] = 'z'; }, "another name"},
+    {"overlapping entries",
+     [](auto& b) {
+       Put32(b, Find(b, 0x02014B50, 1) + 42, 0);
+       // make the second central entry look like the first one's local header
+       const std::size_t c1 = Find(b, 0x02014B50), c2 = Find(b, 0x02014B50, 1);
+       for (int i = 10; i < 28; ++i) b[c2 + i] = b[c1 + i];
+       b[c2 + 46] = 'a';
+     },
+     "another name"},
+    {"bad entry name",
+     [](auto& b) {
+       b[30] = '.';
+       b[Find(b, 0x02014B50) + 46] = '.';
+       b[31] = '.';
+       b[Find(b, 0x02014B50) + 47] = '/';
+       b[32] = '/';
+     },
+     "another name"},
+    {"folder with data",
+     [](auto& b) {
+       const std::size_t c = Find(b, 0x02014B50);
+       b[c + 46 + 4] = '/';
+       b[34] = '/';
+     },
+     "folder with data"},
+};
+
+TEST(ZipCheck, RefusesDamagedArchivesNamingTheFault) {
+  const std::vector<std::uint8_t> good = SmallZip();
+  for (const Damage& d : kDamages) {
+    SCOPED_TRACE(d.what);
+    std::vector<std::uint8_t> bytes = good;
+    d.apply(bytes);
+    try {
+      CheckZip(bytes);
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(d.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ZipCheck, RefusesNamesTheSetupCannotInstall) {
+  struct Case {
+    const char* name;
+    const char* message;
+  } cases[] = {{"../xx", "\"..\""},
+               {"..\\xx", "\"..\""},
+               {"C:x.t", "character :"},
+               {"nul.t", "reserved"},
+               {"B.BIN", "installed as one file"}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes = SmallZip();
+    const std::size_t central = Find(bytes, 0x02014B50);
+    // Both copies of the first name (5 characters, like "a.txt"), so only the name is at fault.
+    for (int i = 0; i < 5; ++i) bytes[30 + i] = bytes[central + 46 + i] = c.name[i];
+    try {
+      CheckZip(bytes);
+      ADD_FAILURE() << c.name << " accepted";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A hand-made archive, for faults that the writer cannot make: every entry's data as it is
+// stored, its declared CRC and size, and where its local header lies.
+struct RawEntry {
+  std::string name;
+  std::vector<std::uint8_t> stored;
+  std::uint16_t method = 0;
+  std::uint32_t crc = 0;
+  std::uint32_t size = 0;
+  std::uint16_t madeBy = 20;
+  std::uint32_t attributes = 0x20;
+  bool descriptor = false;             // zero CRC and sizes in the local header, a descriptor after
+  std::optional<std::uint32_t> local;  // no local header of its own: point at this one
+};
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::uint32_t Crc(const std::vector<std::uint8_t>& b) {
+  return static_cast<std::uint32_t>(crc32(0, b.data(), static_cast<uInt>(b.size())));
+}
+
+std::vector<std::uint8_t> RawDeflate(const std::vector<std::uint8_t>& in) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::vector<std::uint8_t> out(in.size() + 64);
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+RawEntry StoredBytes(const std::string& name, const std::vector<std::uint8_t>& b) {
+  RawEntry e;
+  e.name = name;
+  e.stored = b;
+  e.crc = Crc(b);
+  e.size = static_cast<std::uint32_t>(b.size());
+  return e;
+}
+
+RawEntry Stored(const std::string& name, const std::string& text) {
+  return StoredBytes(name, Bytes(text));
+}
+
+RawEntry Deflated(const std::string& name, const std::string& text) {
+  RawEntry e = Stored(name, text);
+  e.stored = RawDeflate(e.stored);
+  e.method = 8;
+  return e;
+}
+
+std::vector<std::uint8_t> LocalPart(const RawEntry& e) {
+  std::vector<std::uint8_t> b(30);
+  Put32(b, 0, 0x04034B50);
+  Put16(b, 4, 20);
+  Put16(b, 6, e.descriptor ? 8 : 0);
+  Put16(b, 8, e.method);
+  Put32(b, 14, e.descriptor ? 0 : e.crc);
+  Put32(b, 18, e.descriptor ? 0 : static_cast<std::uint32_t>(e.stored.size()));
+  Put32(b, 22, e.descriptor ? 0 : e.size);
+  Put16(b, 26, static_cast<std::uint16_t>(e.name.size()));
+  b.insert(b.end(), e.name.begin(), e.name.end());
+  b.insert(b.end(), e.stored.begin(), e.stored.end());
+  if (e.descriptor) {
+    const std::size_t at = b.size();
+    b.resize(at + 16);
+    Put32(b, at, 0x08074B50);
+    Put32(b, at + 4, e.crc);
+    Put32(b, at + 8, static_cast<std::uint32_t>(e.stored.size()));
+    Put32(b, at + 12, e.size);
+  }
+  return b;
+}
+
+std::vector<std::uint8_t> Archive(const std::vector<RawEntry>& entries) {
+  std::vector<std::uint8_t> b;
+  std::vector<std::uint32_t> offsets;
+  for (const RawEntry& e : entries) {
+    offsets.push_back(e.local ? *e.local : static_cast<std::uint32_t>(b.size()));
+    if (!e.local) {
+      const std::vector<std::uint8_t> part = LocalPart(e);
+      b.insert(b.end(), part.begin(), part.end());
+    }
+  }
+  const std::size_t directory = b.size();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const RawEntry& e = entries[i];
+    const std::size_t at = b.size();
+    b.resize(at + 46);
+    Put32(b, at, 0x02014B50);
+    Put16(b, at + 4, e.madeBy);
+    Put16(b, at + 6, 20);
+    Put16(b, at + 8, e.descriptor ? 8 : 0);
+    Put16(b, at + 10, e.method);
+    Put32(b, at + 16, e.crc);
+    Put32(b, at + 20, static_cast<std::uint32_t>(e.stored.size()));
+    Put32(b, at + 24, e.size);
+    Put16(b, at + 28, static_cast<std::uint16_t>(e.name.size()));
+    Put32(b, at + 38, e.attributes);
+    Put32(b, at + 42, offsets[i]);
+    b.insert(b.end(), e.name.begin(), e.name.end());
+  }
+  const std::size_t end = b.size();
+  b.resize(end + 22);
+  Put32(b, end, 0x06054B50);
+  Put16(b, end + 8, static_cast<std::uint16_t>(entries.size()));
+  Put16(b, end + 10, static_cast<std::uint16_t>(entries.size()));
+  Put32(b, end + 12, static_cast<std::uint32_t>(end - directory));
+  Put32(b, end + 16, static_cast<std::uint32_t>(directory));
+  return b;
+}
+
+TEST(ZipCheck, AcceptsHandMadeArchivesOfEveryKindItSupports) {
+  RawEntry streamed = Deflated("streamed.txt", "written without knowing its size first");
+  streamed.descriptor = true;
+  RawEntry unixFile = Stored("unix.txt", "a plain file from a Unix zipper");
+  unixFile.madeBy = 0x0314;
+  unixFile.attributes = 0x81A40000;  // regular file, rw-r--r--
+  const std::vector<ZipEntryInfo> entries =
+      CheckZip(Archive({Stored("a.txt", "abc"), Deflated("b.txt", std::string(5000, 'b')),
+                        Stored("empty.txt", ""), Stored("dir/", ""), streamed, unixFile}));
+  ASSERT_EQ(entries.size(), 6u);
+  EXPECT_EQ(entries[1].size, 5000u);
+  EXPECT_EQ(entries[4].name, "streamed.txt");
+}
+
+TEST(ZipCheck, RefusesEntriesWhoseDataDoesNotUnpackAsDeclared) {
+  struct Case {
+    const char* what;
+    RawEntry entry;
+    const char* message;
+  };
+  RawEntry badCrc = Stored("x.txt", "hello");
+  badCrc.crc ^= 1;
+  RawEntry badDeflatedCrc = Deflated("x.txt", "hello hello hello");
+  badDeflatedCrc.crc ^= 0x80000000;
+  RawEntry cut = Deflated("x.txt", std::string(3000, 'q') + "tail");
+  cut.stored.resize(cut.stored.size() - 2);
+  RawEntry trailing = Deflated("x.txt", "hello hello hello");
+  trailing.stored.insert(trailing.stored.end(), {1, 2, 3});
+  RawEntry longer = Deflated("x.txt", "hello world, longer than declared");
+  longer.size = 5;
+  RawEntry shorter = Deflated("x.txt", "hello");
+  shorter.size = 9;
+  RawEntry link = Stored("x.txt", "/etc/passwd");
+  link.madeBy = 0x0314;
+  link.attributes = 0xA1FF0000;  // symbolic link, rwxrwxrwx
+  const Case cases[] = {
+      {"stored, bad CRC", badCrc, "CRC"},
+      {"deflated, bad CRC", badDeflatedCrc, "CRC"},
+      {"cut deflate stream", cut, "damaged or cut"},
+      {"bytes after the stream", trailing, "bytes after"},
+      {"more data than declared", longer, "more than its declared size"},
+      {"less data than declared", shorter, "another size"},
+      {"symbolic link", link, "symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      CheckZip(Archive({Stored("good.txt", "good"), c.entry}));
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("x.txt"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ZipCheck, RefusesAnEntryHiddenInsideAnotherOnesData) {
+  // The quoted overlap: "outer.bin" stores a whole local header and data of "inner.txt".
+  const RawEntry inner = Stored("inner.txt", "inner data");
+  const std::vector<std::uint8_t> innerPart = LocalPart(inner);
+  const RawEntry outer = StoredBytes("outer.bin", innerPart);
+  RawEntry hidden = inner;
+  hidden.local = 30 + static_cast<std::uint32_t>(outer.name.size());
+  EXPECT_NO_THROW(CheckZip(Archive({outer})));
+  try {
+    CheckZip(Archive({outer, hidden}));
+    ADD_FAILURE() << "accepted";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("share their data"), std::string::npos) << e.what();
+  }
+}
+
+TEST(ZipCheck, EveryCutOfTheArchiveIsRefused) {
+  const std::vector<std::uint8_t> good = SmallZip();
+  for (std::size_t size = 0; size < good.size(); ++size) {
+    EXPECT_THROW(CheckZip(std::vector<std::uint8_t>(good.begin(), good.begin() + size)), Exception)
+        << size;
+  }
+}
+
+}  // namespace
+}  // namespace qm::qmpack

@@ -1,0 +1,169 @@
+#include "tools/qmpack/zip/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/Exception.h"
+#include "platform/Stream.h"
+#include "tests/unit/qmpack/zip/ZipTestFiles.h"
+#include "tools/qmpack/zip/ZipCheck.h"
+
+namespace qm::qmpack {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+constexpr std::int64_t kEpoch = 1709214331;  // 2024-02-29 13:45:31 UTC
+
+std::vector<std::uint8_t> Zip(const fs::path& folder, std::optional<std::int64_t> time = kEpoch) {
+  platform::MemoryStream out;
+  WriteZip(ScanFolder(folder, time), out);
+  return out.Bytes();
+}
+
+std::string Text(std::size_t repeat) {
+  std::string text;
+  for (std::size_t i = 0; i < repeat; ++i) text += "line " + std::to_string(i % 97) + " of text\n";
+  return text;
+}
+
+void MakeProduct(TempFolder& f) {
+  f.Write("src/Quillmark.Exe", test::RandomBytes(70000, 1));
+  f.Write("src/Read Me.txt", Text(2000));
+  f.Write("src/Empty.txt", std::string());
+  f.Write("src/docs/caf\xC3\xA9.txt", Text(10));
+  f.Write("src/B.txt", "upper case sorts first");
+  f.Write("src/a.txt", "x");
+}
+
+TEST(ZipWriter, PacksSortedEntriesThatUnzipAndBsdtarRead) {
+  TempFolder f;
+  MakeProduct(f);
+  fs::create_directories(f.Path() / "src/empty-folder");
+  const fs::path zip = f.Path() / "App.zip";
+  test::WriteAll(zip, Zip(f.Path() / "src"));
+
+  std::string listing;
+  ASSERT_EQ(test::Run("unzip -t " + test::Quoted(zip) + " 2>&1", &listing), 0) << listing;
+  EXPECT_NE(listing.find("No errors detected"), std::string::npos) << listing;
+  ASSERT_EQ(test::Run("bsdtar -tf " + test::Quoted(zip) + " 2>&1", &listing), 0) << listing;
+  EXPECT_EQ(
+      listing,
+      "B.txt\nEmpty.txt\nQuillmark.Exe\nRead Me.txt\na.txt\ndocs/caf\\351.txt\n");  // bsdtar shows
+                                                                                    // the byte 0xE9
+                                                                                    // as octal
+
+  // Every file comes back byte for byte.
+  for (const char* name : {"Quillmark.Exe", "Read Me.txt", "Empty.txt", "B.txt", "a.txt"}) {
+    std::string content;
+    ASSERT_EQ(test::Run("unzip -p " + test::Quoted(zip) + " " + test::Quoted(name), &content), 0);
+    const auto expected = test::ReadAll(f.Path() / "src" / name);
+    EXPECT_EQ(content, std::string(expected.begin(), expected.end())) << name;
+  }
+}
+
+TEST(ZipWriter, StoresWhatDeflateCannotShrinkAndFixesTheRecordFields) {
+  TempFolder f;
+  MakeProduct(f);
+  fs::permissions(f.Path() / "src/B.txt", fs::perms::owner_write, fs::perm_options::remove);
+  const std::vector<std::uint8_t> bytes = Zip(f.Path() / "src");
+  const std::vector<ZipEntryInfo> entries = CheckZip(bytes);
+  ASSERT_EQ(entries.size(), 6u);
+  for (const ZipEntryInfo& e : entries) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(e.versionMadeBy, 20);
+    EXPECT_EQ(e.externalAttributes, e.name == "B.txt" ? 0x21u : 0x20u);
+    const bool incompressible = e.name == "Quillmark.Exe" || e.name == "Empty.txt" ||
+                                e.name == "a.txt" || e.name == "B.txt";
+    EXPECT_EQ(e.method, incompressible ? 0 : 8);
+    if (e.name == "Read Me.txt") {
+      EXPECT_LT(e.compressedSize * 10, e.size);
+    }
+  }
+  // The DOS time of the fixed epoch, in the first local header.
+  EXPECT_EQ(bytes[10] | bytes[11] << 8, (13 << 11) | (45 << 5) | 15);
+  EXPECT_EQ(bytes[12] | bytes[13] << 8, (44 << 9) | (2 << 5) | 29);
+  // The name is stored in Windows-1252.
+  const std::string text = "docs/caf\xE9.txt";
+  const std::vector<std::uint8_t> name(text.begin(), text.end());
+  const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+  EXPECT_NE(at, bytes.end());
+}
+
+TEST(ZipWriter, SameInputGivesTheSameBytes) {
+  TempFolder f;
+  MakeProduct(f);
+  const std::vector<std::uint8_t> first = Zip(f.Path() / "src");
+  // Another copy of the same files, written later in another order.
+  f.Write("copy/a.txt", "x");
+  f.Write("copy/B.txt", "upper case sorts first");
+  f.Write("copy/docs/caf\xC3\xA9.txt", Text(10));
+  f.Write("copy/Empty.txt", std::string());
+  f.Write("copy/Read Me.txt", Text(2000));
+  f.Write("copy/Quillmark.Exe", test::RandomBytes(70000, 1));
+  EXPECT_EQ(Zip(f.Path() / "copy"), first);
+  // Without the fixed time the files' own times count.
+  fs::last_write_time(f.Path() / "copy/a.txt",
+                      fs::file_time_type::clock::now() - std::chrono::hours(50000));
+  EXPECT_NE(Zip(f.Path() / "copy", std::nullopt), Zip(f.Path() / "src", std::nullopt));
+}
+
+TEST(ZipWriter, PacksALargeFileInSeveralChunks) {
+  TempFolder f;
+  std::vector<std::uint8_t> big = test::RandomBytes(3 << 20, 7);
+  std::fill(big.begin() + (1 << 20), big.begin() + (2 << 20), 'A');
+  f.Write("src/big.bin", big);
+  f.Write("src/random.bin", test::RandomBytes((2 << 20) + 5, 8));
+  const fs::path zip = f.Path() / "big.zip";
+  test::WriteAll(zip, Zip(f.Path() / "src"));
+  std::string out;
+  ASSERT_EQ(test::Run("unzip -t " + test::Quoted(zip) + " 2>&1", &out), 0) << out;
+  const std::vector<ZipEntryInfo> entries = CheckZip(test::ReadAll(zip));
+  EXPECT_EQ(entries[0].method, 8);
+  EXPECT_EQ(entries[1].method, 0);
+  EXPECT_EQ(entries[1].size, (2u << 20) + 5);
+}
+
+TEST(FolderScan, RefusesNamesAndPlacesTheSetupCannotUse) {
+  struct Case {
+    std::vector<std::string> files;
+    const char* message;
+  } cases[] = {
+      {{"a/Same.txt", "b/same.TXT"}, "would both be installed as"},
+      {{"x/\xC3\xA9t\xC3\xA9.txt", "y/\xC3\x89T\xC3\x89.TXT"}, "would both be installed as"},
+      {{"\xE6\x97\xA5.txt"}, "Windows-1252"},
+      {{"x.exe."}, "dot or a space"},
+      {{"sub/con.txt"}, "reserved device"},
+      {{"a:b"}, "character :"},
+      {{"back\\slash"}, "character \\"},
+      {{"Uninstall.000"}, "itself"},
+      {{"docs/License.rtf"}, "itself"},
+      {{"tab\there"}, "control"},
+  };
+  for (const Case& c : cases) {
+    TempFolder f;
+    for (const std::string& name : c.files) f.Write("src/" + name, "x");
+    try {
+      ScanFolder(f.Path() / "src", kEpoch);
+      ADD_FAILURE() << c.files[0] << " accepted";
+    } catch (const Exception& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(c.message), std::string::npos) << message;
+      EXPECT_NE(message.find(c.files.back().substr(0, 2)), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(FolderScan, RefusesLinksToFoldersAndAMissingFolder) {
+  TempFolder f;
+  f.Write("src/a.txt", "x");
+  fs::create_directories(f.Path() / "elsewhere");
+  fs::create_directory_symlink(f.Path() / "elsewhere", f.Path() / "src/link");
+  EXPECT_THROW(ScanFolder(f.Path() / "src", kEpoch), Exception);
+  EXPECT_THROW(ScanFolder(f.Path() / "missing", kEpoch), Exception);
+}
+
+}  // namespace
+}  // namespace qm::qmpack

@@ -1,0 +1,27 @@
+#include "install/RegisterApp.h"
+#include "install/SetFiles.h"
+#include "install/SetXPFireWall.h"
+#include "shortcuts/CreateProgShortCut.h"
+#include "shortcuts/CreateShortCut.h"
+#include "wizard/MainForm.h"
+
+namespace qm::wizard {
+
+void TMainForm::SetFiles() {
+  install::SetFiles(machine_, State);
+  // The press moves the wizard on to the Thank You page while the chain goes on.
+  NextPB.Click();
+}
+
+void TMainForm::RegisterApp() { install::RegisterApp(machine_, State); }
+
+void TMainForm::CreateShortCut() {
+  shortcuts::CreateShortCut(machine_, State,
+                            {lStartMenu.Checked(), lDesktop.Checked(), lQuickLaunch.Checked()});
+}
+
+void TMainForm::CreateProgShortCut() { shortcuts::CreateProgShortCut(machine_, State); }
+
+void TMainForm::SetXPFireWall() { install::SetXPFireWall(machine_, State); }
+
+}  // namespace qm::wizard
