@@ -62,9 +62,9 @@ class Shell {
   // ShellExecute with the "Open" verb; the system's result (above 32 on success).
   virtual int ShellExecuteOpen(const std::string& file, int show) = 0;
   // Writes the link into the file linkPath, replacing a file of that name; true when it was
-  // saved. False, with nothing written, when the path does not fit in kMaxPath characters with
-  // its terminating zero, when its folder does not exist or the system refuses it, and when the
-  // item identifier list is not well formed.
+  // saved. False without writing anything when the path does not fit in kMaxPath characters
+  // with its terminating zero, when its folder does not exist or the system refuses the file,
+  // and when the item identifier list is not well formed; false also when the disk fills.
   virtual bool SaveShellLink(const ShellLinkProperties& link, const std::string& linkPath) = 0;
   // The file-system path of a special folder (a CSIDL value) as the shell gives it: without a
   // trailing backslash unless it is a drive's root. Empty when the system has no such folder or
