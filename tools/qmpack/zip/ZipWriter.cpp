@@ -7,7 +7,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/Exception.h"
-#include "tools/qmpack/zip/PathText.h"
+#include "tools/qmpack/PathText.h"
 
 namespace qm::qmpack {
 
