@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "pefile/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "platform/Windows1252.h"
 #include "unzip/EntryNames.h"
 #include "unzip/UnZipError.h"
@@ -17,8 +17,8 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-std::uint16_t U16(Bytes b, std::size_t at) { return pefile::ReadU16(b, at, "a ZIP field"); }
-std::uint32_t U32(Bytes b, std::size_t at) { return pefile::ReadU32(b, at, "a ZIP field"); }
+std::uint16_t U16(Bytes b, std::size_t at) { return platform::ReadU16(b, at, "a ZIP field"); }
+std::uint32_t U32(Bytes b, std::size_t at) { return platform::ReadU32(b, at, "a ZIP field"); }
 std::uint64_t U64(Bytes b, std::size_t at) {
   return U32(b, at) | static_cast<std::uint64_t>(U32(b, at + 4)) << 32;
 }

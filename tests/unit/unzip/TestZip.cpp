@@ -5,18 +5,14 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/ByteOrder.h"
+
 namespace qm::unzip::test {
 
 namespace {
 
-void Put16(Bytes& out, std::uint64_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& out, std::uint64_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, (v >> 16) & 0xFFFF);
-}
+void Put16(Bytes& out, std::uint64_t v) { platform::AppendU16(out, static_cast<std::uint16_t>(v)); }
+void Put32(Bytes& out, std::uint64_t v) { platform::AppendU32(out, static_cast<std::uint32_t>(v)); }
 void Put64(Bytes& out, std::uint64_t v) {
   Put32(out, v & 0xFFFFFFFF);
   Put32(out, v >> 32);
