@@ -95,7 +95,8 @@ for name in app small large stored; do
   declare -A times=()
   for round in 0 1 2 3 4 5; do  # round 0 warms the cache and is not counted
     for tool in "${tools[@]}"; do
-      rm -rf "$out" && mkdir "$out"
+      # The last run's output gone and the disk's backlog written, so no run pays for another's.
+      rm -rf "$out" && mkdir "$out" && sync
       s=$(now); extract "$tool" "$archive" "$out"; e=$(now)
       [ "$round" = 0 ] || times[$tool]+="$(echo "$e - $s" | bc) "
     done
