@@ -42,5 +42,7 @@ inline constexpr char kSetupPackageFile[] = "Setup.000";
 inline constexpr char kAppArchiveFile[] = "App.Zip";
 inline constexpr char kUninstallDataFile[] = "Uninstall.000";
 inline constexpr char kLicenseFile[] = "License.Rtf";
+// The application's own uninstaller in the destination folder, registered by the setup.
+inline constexpr char kUninstallerFile[] = "Uninstall.Exe";
 
 }  // namespace qm::datafile

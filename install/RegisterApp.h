@@ -1,11 +1,24 @@
 #pragma once
 
 #include "common/SetupState.h"
+#include "install/TApplicationInfo.h"
 #include "platform/Machine.h"
 
 namespace qm::install {
 
-// Lists the application among the installed programs.
+// The key of the system's list of installed programs, taken from the root.
+inline constexpr char kUninstallKey[] = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+// The product's web site, a setting of the build.
+const char* ProductWebSite();
+
+// Lists the installed application among the installed programs, pointing at its own
+// uninstaller in the destination folder.
 void RegisterApp(platform::Machine& machine, const SetupState& state);
+
+// Writes the entry under the subkey DisplayName: nothing without a name or a way to remove the
+// application; only the fields that are not blank; the values of an earlier entry that are not
+// written now stay. Silent when the list's key does not open with full access.
+void AddApplication(platform::Machine& machine, const SetupState& state, TApplicationInfo info);
 
 }  // namespace qm::install
