@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/FolderOpens.h"
 #include "tests/e2e/Wizard.h"
 
 namespace qm::e2e {
@@ -101,6 +102,8 @@ TEST_F(MailDetectionTest, YesSearchesTheDrivesWhileTheWizardWaits) {
   prefix.AddFixedDrive('E');
   FillDrive('D', 4000, 4);
   prefix.WriteFile("E:\\Mail\\Outlook Express\\msimn.exe", "MZ");
+  FolderOpens walkedD(prefix.HostPath("D:\\Archive39\\Folder3999"));
+  FolderOpens walkedE(prefix.HostPath("E:\\Mail\\Outlook Express"));
   winetest::WineProcess setup = StartSetup();
   DriverScript script;
   script.Add({"wait-window"});
@@ -131,6 +134,37 @@ TEST_F(MailDetectionTest, YesSearchesTheDrivesWhileTheWizardWaits) {
   EXPECT_EQ(run.steps[animation]["visible"], "0");
   after.Expect(run, {0, false, true, true, true, false, "Exit"});
   ExpectExited(setup);
+  // D was walked to its end, and the program was found on E.
+  EXPECT_GE(walkedD.Count(), 1);
+  EXPECT_GE(walkedE.Count(), 1);
+}
+
+TEST_F(MailDetectionTest, FoundUnderProgramFilesBeforeAnyDriveIsSearched) {
+  UseDemoSetup("QuillmarkSetup.exe");
+  RemoveDefaultClient(prefix);
+  prefix.AddFixedDrive('D');
+  prefix.WriteFile("C:\\Program Files\\Outlook Express\\msimn.exe", "MZ");
+  prefix.WriteFile("D:\\Mail\\msimn.exe", "MZ");
+  FolderOpens walkedD(prefix.HostPath("D:\\Mail"));
+  FolderOpens walkedProgramFiles(prefix.HostPath("C:\\Program Files\\Outlook Express"));
+  winetest::WineProcess setup = StartSetup();
+  DriverScript script;
+  script.Add({"wait-window"});
+  script.Add({"wait", "Label13", "visible", "0", kSearchTimeout});
+  script.Add({"wait", "NextPB", "enabled", "1"});
+  const auto boxes = script.Add({"count-windows", "#32770"});
+  const PageReads after(script, "after the search");
+  script.Add({"close"});
+  script.Add({"wait-gone", "10000"});
+  const DriverRun run = driver.Run(script);
+
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_GT(run.steps.size(), boxes) << run.output;
+  EXPECT_EQ(run.steps[boxes]["count"], "0");
+  after.Expect(run, {0, false, true, true, true, false, "Exit"});
+  ExpectExited(setup);
+  EXPECT_GE(walkedProgramFiles.Count(), 1);
+  EXPECT_EQ(walkedD.Count(), 0) << "a drive was searched after Program Files had the program";
 }
 
 TEST_F(MailDetectionTest, NothingFoundThenTheFileChosenInSmallLettersIsTaken) {
