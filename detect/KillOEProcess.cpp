@@ -2,6 +2,7 @@
 
 #include "common/GoSleep.h"
 #include "datafile/PackageNames.h"
+#include "detect/PathText.h"
 
 namespace qm::detect {
 
@@ -19,17 +20,6 @@ Target TargetOf(const SetupState& state) {
   return {"rctrl_renwnd32", "OUTLOOK.EXE"};
 }
 
-// The file-name part of a snapshot's executable name (Windows 95 gives a full path), in ASCII
-// upper case.
-std::string UpperFileName(const std::string& exeFile) {
-  const std::size_t slash = exeFile.find_last_of("\\/");
-  std::string name = slash == std::string::npos ? exeFile : exeFile.substr(slash + 1);
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
-}
-
 }  // namespace
 
 void KillOEProcess(platform::Machine& machine, SetupState& state, MessagePump& pump) {
@@ -42,7 +32,8 @@ void KillOEProcess(platform::Machine& machine, SetupState& state, MessagePump& p
   GoSleep(machine.system, pump, kCloseWaitMs);
   for (const platform::ProcessEntry& entry : machine.processes.ProcessSnapshot()) {
     pump.ProcessMessages();
-    if (UpperFileName(entry.exeFile) == target.exeName) {
+    // Windows 95 gives the full path, Windows NT the bare name.
+    if (UpperAscii(FileNamePart(entry.exeFile)) == target.exeName) {
       // Refused or not, only the first of that name is tried.
       machine.processes.TerminateProcess(entry.processId, 0);
       break;

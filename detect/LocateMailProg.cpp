@@ -1,11 +1,13 @@
 #include "detect/LocateMailProg.h"
 
 #include <optional>
+#include <string_view>
 
 #include "common/SystemFolders.h"
 #include "detect/GetFixedDrives.h"
 #include "detect/GetMailProgExeFromQuick.h"
 #include "detect/KillOEProcess.h"
+#include "detect/PathText.h"
 #include "detect/TFindFile.h"
 
 namespace qm::detect {
@@ -15,33 +17,16 @@ namespace {
 constexpr char kMailProgFile[] = "MSIMN.EXE";
 constexpr char kOpenDialogFileName[] = "msimn.exe";
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-// Everything up to and including the last backslash or colon.
-std::string FolderWithSlash(const std::string& path) {
-  const std::size_t end = path.find_last_of("\\:");
-  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
-}
-
-std::string FileNamePart(const std::string& path) {
-  const std::size_t end = path.find_last_of("\\:");
-  return end == std::string::npos ? path : path.substr(end + 1);
-}
-
 // A client's key name as the target's display name would spell it: "Outlook Express" becomes
 // "Microsoft\xAE Outlook Express", "Microsoft Outlook" becomes "Microsoft\xAE Outlook".
 std::string NameForComparison(const std::string& keyName) {
   if (UpperAscii(keyName).find("EXPRESS") != std::string::npos) {
     return "Microsoft\xAE " + keyName;
   }
+  constexpr std::string_view kMicrosoft = "Microsoft";
   std::string name = keyName;
-  const std::size_t at = name.find("Microsoft");
-  if (at != std::string::npos) name.replace(at, 9, "Microsoft\xAE");
+  const std::size_t at = name.find(kMicrosoft);
+  if (at != std::string::npos) name.replace(at, kMicrosoft.size(), "Microsoft\xAE");
   return name;
 }
 

@@ -37,7 +37,9 @@ SimProcesses::Program* SimProcesses::Find(std::uint32_t processId) {
 }
 
 const SimProcesses::Program* SimProcesses::Find(std::uint32_t processId) const {
-  return const_cast<SimProcesses*>(this)->Find(processId);
+  const auto it = std::find_if(programs_.begin(), programs_.end(),
+                               [&](const Program& p) { return p.processId == processId; });
+  return it == programs_.end() ? nullptr : &*it;
 }
 
 bool SimProcesses::IsRunning(std::uint32_t processId) const { return Find(processId) != nullptr; }
