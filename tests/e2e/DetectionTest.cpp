@@ -154,6 +154,7 @@ TEST_F(MailDetectionTest, FoundUnderProgramFilesBeforeAnyDriveIsSearched) {
   script.Add({"wait", "NextPB", "enabled", "1"});
   const auto boxes = script.Add({"count-windows", "#32770"});
   const PageReads after(script, "after the search");
+  script.Add({"screenshot", Shot("found")});
   script.Add({"close"});
   script.Add({"wait-gone", "10000"});
   const DriverRun run = driver.Run(script);
