@@ -27,6 +27,9 @@ class HostFileSystem : public FileSystem {
   bool SetAttributes(const std::string& path, std::uint32_t attributes) override;
   bool SetModifiedTime(const std::string& path, const LocalTime& time) override;
   std::vector<FindData> ListFolder(const std::string& folder) override;
+  // Types from the directory entries (d_type); a stat only where the file system gives none.
+  // Symbolic links are files here, never folders: a link to a parent would make a walk endless.
+  std::vector<FindData> ListFolderTypes(const std::string& folder) override;
   std::optional<FindData> FindFirst(const std::string& pattern) override;
   std::string CurrentFolder() override;
   bool SetCurrentFolder(const std::string& folder) override;
