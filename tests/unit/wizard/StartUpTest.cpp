@@ -382,6 +382,8 @@ TEST_F(WizardTest, MissingSetupPackageAfterWritingIt) {
     bool FileExists(const std::string& p) override { return p != kSetup000 && inner.FileExists(p); }
     bool DirectoryExists(const std::string& p) override { return inner.DirectoryExists(p); }
     bool CreateDirectories(const std::string& p) override { return inner.CreateDirectories(p); }
+    bool CreateNewFolder(const std::string& p) override { return inner.CreateNewFolder(p); }
+    bool RemoveEmptyFolder(const std::string& p) override { return inner.RemoveEmptyFolder(p); }
     bool DeleteFile(const std::string& p) override { return inner.DeleteFile(p); }
     bool RenameFile(const std::string& a, const std::string& b) override {
       return inner.RenameFile(a, b);
