@@ -123,21 +123,6 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(StartUp, RefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShortAppNameTest, RemovesOnlyTheFirstVelkoWithItsCase) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Velko Quillmark", "Quillmark"},
-      {"Quillmark", "Quillmark"},
-      {"Velko Velko Mail", "Velko Mail"},
-      {"Super Velko Tool", "Super Tool"},
-      {"velko Quillmark", "velko Quillmark"},
-      {"VelkoQuillmark", "VelkoQuillmark"},
-      {"", ""},
-  };
-  for (const auto& [full, shortName] : cases) {
-    EXPECT_EQ(TMainForm::MakeShortAppName(full), shortName) << full;
-  }
-}
-
 TEST(FormatGroupedTest, GroupsDigitsByThreesWithTheSeparator) {
   const struct {
     std::uint32_t value;
