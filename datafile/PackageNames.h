@@ -29,6 +29,9 @@ inline constexpr char kWildcardIdent[] = "$test";
 
 // The setup program carries its package as this RT_RCDATA resource.
 inline constexpr char kPackageResourceName[] = "SETRES";
+// The uninstaller qmpack adds to a package carries, as this RT_RCDATA resource, the names of the
+// files the setup extracts from the package's archive (a line list): the files it removes.
+inline constexpr char kFileListResourceName[] = "QMFILES";
 
 // The MailProg texts; compared exactly, byte for byte (0xAE is the registered sign).
 inline constexpr char kOutlookExpress[] = "Microsoft\xAE Outlook Express";
