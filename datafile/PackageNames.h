@@ -38,6 +38,9 @@ inline constexpr char kOutlookExpress[] = "Microsoft\xAE Outlook Express";
 inline constexpr char kOutlook[] = "Microsoft\xAE Outlook";
 
 inline constexpr char kCompanyName[] = "Velko Solutions Ltd.";
+// The vendor's folder above the proposed destination and above the program group; the
+// uninstaller removes it only when it is empty.
+inline constexpr char kVendorFolder[] = "Velko";
 
 // Files by name: the package written beside the setup, the archive staged in the temporary
 // folder, and the two files the setup adds to the destination folder.

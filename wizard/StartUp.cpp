@@ -138,7 +138,7 @@ void TMainForm::FormCreate() {
     return;
   }
 
-  fPath.SetText(GetProgramDir(machine_) + "Velko\\" + State.ShortAppName);
+  fPath.SetText(GetProgramDir(machine_) + kVendorFolder + "\\" + State.ShortAppName);
 
   State.ShortcutFiles.clear();
   State.DefaultClientDiffers = false;

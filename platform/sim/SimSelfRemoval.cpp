@@ -29,6 +29,8 @@ bool SimSelfRemoval::DeleteAtRestart(const std::string& path) {
 }
 
 void SimSelfRemoval::Restart() {
+  // No program stands in a folder while Windows starts.
+  files_.SetCurrentFolder("C:\\");
   for (const std::string& path : pending_) {
     if (!files_.DeleteFile(path)) files_.RemoveEmptyFolder(path);
   }
