@@ -54,7 +54,12 @@ std::optional<TInstallation> ReadInstallation(platform::FileSystem& files,
   }
   installation.ShortAppName = MakeShortAppName(installation.FullAppName);
   for (const std::string& name : fileList) {
-    if (!unzip::FileNameProblem(name).empty() || IsSetupsOwnFile(name)) continue;
+    // FileNameProblem judges one part of a path: a slash, which Windows takes for a backslash,
+    // would make two.
+    if (name.find('/') != std::string::npos || !unzip::FileNameProblem(name).empty() ||
+        IsSetupsOwnFile(name)) {
+      continue;
+    }
     const bool seen =
         std::any_of(installation.Files.begin(), installation.Files.end(),
                     [&](const std::string& f) { return platform::SameText(f, name); });

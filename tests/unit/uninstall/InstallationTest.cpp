@@ -19,21 +19,14 @@ TEST(InstallationTest, TheFileListNamesOnlyPlainFilesOfTheFolderEachOnce) {
   platform::sim::SimFileSystem files;
   files.CreateDirectories(kFolder);
   { datafile::TDataFile data(files, std::string(kFolder) + datafile::kUninstallDataFile); }
-  const Lines list = {"Quillmark.Exe",
-                      "..\\..\\Windows\\explorer.exe",
-                      "C:evil.exe",
-                      "sub/x.txt",
-                      "",
-                      "CON",
-                      "nul.txt",
-                      "x.txt:stream",
-                      "ReadMe.txt",
-                      "README.TXT",
-                      "license.rtf",
-                      "UNINSTALL.000",
-                      "Uninstall.exe",
-                      "trailing. ",
-                      "Help.chm"};
+  const Lines list = {"Quillmark.Exe", "..\\..\\Windows\\explorer.exe",
+                      "C:evil.exe",    "sub/x.txt",
+                      "../x.txt",      "",
+                      "CON",           "nul.txt",
+                      "x.txt:stream",  "ReadMe.txt",
+                      "README.TXT",    "license.rtf",
+                      "UNINSTALL.000", "Uninstall.exe",
+                      "trailing. ",    "Help.chm"};
   const auto installation = ReadInstallation(files, kFolder, list);
   ASSERT_TRUE(installation.has_value());
   EXPECT_EQ(installation->Files, (Lines{"Quillmark.Exe", "ReadMe.txt", "Help.chm"}));
