@@ -4,6 +4,7 @@
 
 #include "common/SystemFolders.h"
 #include "datafile/PackageNames.h"
+#include "install/WrittenValues.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 
@@ -75,9 +76,8 @@ bool HandOverToCopy(platform::Machine& machine, platform::SelfRemoval& selfRemov
   // A folder path must not end in a backslash inside quotes, where a command line parser
   // would take it for an escaped quote. The copy stands in its own folder, not in the
   // destination, which it could not remove while standing in it.
-  if (!selfRemoval.StartSuccessor(copy, "\"" + WithoutTrailingSlash(installDir) + "\"", folder)) {
-    return false;
-  }
+  const std::string argument = install::QuotedPath(WithoutTrailingSlash(installDir));
+  if (!selfRemoval.StartSuccessor(copy, argument, folder)) return false;
   progress.Started();
   return true;
 }
