@@ -23,7 +23,6 @@ StarterWait SimSelfRemoval::WaitForStarter(const std::string& handleArgument,
 
 bool SimSelfRemoval::DeleteAtRestart(const std::string& path) {
   if (delayedDeletionRefused_) return false;
-  if (!files_.FileExists(path) && !files_.DirectoryExists(path)) return false;
   pending_.push_back(path);
   return true;
 }

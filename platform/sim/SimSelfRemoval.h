@@ -32,7 +32,7 @@ class SimSelfRemoval : public SelfRemoval {
                       const std::string& currentFolder) override;
   // Ended (or Running, as the test says) for a handle a start handed out; NoStarter otherwise.
   StarterWait WaitForStarter(const std::string& handleArgument, std::uint32_t timeoutMs) override;
-  // Recorded when the path exists and the test allows it.
+  // Recorded unless the test refuses it; as on Windows, the path need not exist yet.
   bool DeleteAtRestart(const std::string& path) override;
 
   void SetStartRefused(bool refused) { startRefused_ = refused; }

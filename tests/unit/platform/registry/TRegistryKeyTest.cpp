@@ -265,7 +265,7 @@ TEST_F(TRegistryKeys, KeyNamesComeInTheRegistrysSortedOrder) {
 TEST_F(TRegistryKeys, DeleteKeyTakesTheWholeTreeAndNothingBesideIt) {
   TRegistry reg(*api_);
   for (const char* path : {"app\\one\\deep", "app\\two", "sibling"}) {
-    ASSERT_TRUE(reg.OpenKey("\\" + Below(path), true));
+    ASSERT_TRUE(reg.OpenKey(std::string("\\").append(Below(path)), true));
     reg.WriteString("v", path);
   }
   ASSERT_TRUE(reg.OpenKey("\\" + Scratch(), false));
