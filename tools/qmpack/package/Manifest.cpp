@@ -48,6 +48,10 @@ bool IsManifestKey(const std::string& key, std::string* spelling) {
 Manifest Manifest::Read(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw Exception("Cannot open file \"" + PathText(file) + "\".");
+  return Parse(in, file);
+}
+
+Manifest Manifest::Parse(std::istream& in, const std::filesystem::path& file) {
   Manifest manifest;
   manifest.file_ = file;
   const std::filesystem::path base = file.parent_path().empty() ? "." : file.parent_path();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <istream>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ struct ManifestValue {
 class Manifest {
  public:
   static Manifest Read(const std::filesystem::path& file);
+  // The same from text already in memory; file names the lines in messages and gives the base.
+  static Manifest Parse(std::istream& in, const std::filesystem::path& file);
 
   // KEY=VALUE from the command line; paths in it are relative to currentFolder.
   void Set(const std::string& assignment, const std::filesystem::path& currentFolder);

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs one fuzz target the way its CTest entries do.
+#   RunFuzz.sh replay|pass PROGRAM WORK_FOLDER INPUT_FOLDER... -- LIBFUZZER_OPTION...
+# replay: every input once. pass: fuzzing from the inputs, new ones going into WORK_FOLDER,
+# which starts empty every time (libFuzzer writes into its first folder only), so a pass with
+# the same seed and run count does the same every time.
+set -euo pipefail
+mode=$1 program=$2 work=$3
+shift 3
+inputs=()
+while (($# > 0)) && [[ $1 != -- ]]; do
+  inputs+=("$1")
+  shift
+done
+shift
+mkdir -p "$(dirname "$work")/../findings"
+case $mode in
+  replay)
+    files=()
+    for folder in "${inputs[@]}"; do
+      [[ -d $folder ]] || { echo "no input folder $folder" >&2; exit 1; }
+      while IFS= read -r -d '' file; do files+=("$file"); done \
+        < <(find "$folder" -type f -print0 | sort -z)
+    done
+    ((${#files[@]} > 0)) || { echo "no inputs to replay" >&2; exit 1; }
+    echo "replaying ${#files[@]} inputs"
+    exec "$program" "$@" "${files[@]}"
+    ;;
+  pass)
+    rm -rf "$work"
+    mkdir -p "$work"
+    exec "$program" "$@" "$work" "${inputs[@]}"
+    ;;
+  *)
+    echo "unknown mode $mode" >&2
+    exit 2
+    ;;
+esac
