@@ -26,7 +26,8 @@ void Corpus::Write(const std::string& kind, const std::string& target, const std
   const std::filesystem::path file = folder / name;
   if (std::filesystem::exists(file)) throw std::runtime_error("two inputs named " + file.string());
   std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+  out.write(reinterpret_cast<const char*>(input.data()),
+            static_cast<std::streamsize>(input.size()));
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 

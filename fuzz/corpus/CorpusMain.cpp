@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(argv[1]);
     qm::fuzz::Corpus corpus(argv[1]);
     qm::fuzz::AddContainerInputs(corpus);
+    qm::fuzz::AddPeInputs(corpus);
+    qm::fuzz::AddBitmapInputs(corpus);
+    qm::fuzz::AddManifestInputs(corpus);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "fuzz_corpus: %s\n", error.what());
     return 1;

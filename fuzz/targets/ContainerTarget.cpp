@@ -48,7 +48,8 @@ std::int32_t Int32At(const Bytes& bytes, std::size_t at) {
 
 std::string NameAt(const Bytes& header, std::size_t at) {
   std::string name;
-  for (std::size_t i = 0; i < 36 && header[at + i] != 0; ++i) name += static_cast<char>(header[at + i]);
+  for (std::size_t i = 0; i < 36 && header[at + i] != 0; ++i)
+    name += static_cast<char>(header[at + i]);
   return name;
 }
 
@@ -203,9 +204,8 @@ void RunOne(datafile::TDataFile& data, platform::sim::SimFileSystem& disk, Fuzze
       case Op::Find: {
         datafile::TEntryHeader header;
         bool found = false;
-        const bool refused =
-            Refused([&] { found = data.FindEntry(name.section, name.ident, header); },
-                    kInvalidFormat);
+        const bool refused = Refused(
+            [&] { found = data.FindEntry(name.section, name.ident, header); }, kInvalidFormat);
         Check(refused == searchFails, "FindEntry: refused a good search or took a bad one");
         Check(found == match.has_value(), "FindEntry: found what is not there, or missed it");
         if (match) {
@@ -246,9 +246,8 @@ void RunOne(datafile::TDataFile& data, platform::sim::SimFileSystem& disk, Fuzze
       }
       case Op::ReadString: {
         std::string text;
-        const bool refused =
-            Refused([&] { text = data.ReadString(name.section, name.ident, "\x01none"); },
-                    kInvalidFormat);
+        const bool refused = Refused(
+            [&] { text = data.ReadString(name.section, name.ident, "\x01none"); }, kInvalidFormat);
         Check(refused == searchFails, "ReadString: refused a good search or took a bad one");
         if (!refused) {
           std::string wanted = "\x01none";
