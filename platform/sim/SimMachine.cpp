@@ -11,6 +11,7 @@ SimMachine::SimMachine() {
   files.CreateDirectories("C:\\users\\root\\Temp");
   files.CreateDirectories("C:\\windows\\system32");
   files.SetTempPath("C:\\users\\root\\Temp\\");
+  for (const auto& [csidl, folder] : shell.SpecialFolders()) files.CreateDirectories(folder);
   const std::string programPath = system.ProgramPath();
   files.CreateDirectories(programPath.substr(0, programPath.find_last_of('\\')));
 
