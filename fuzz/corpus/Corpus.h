@@ -31,5 +31,6 @@ void AddContainerInputs(Corpus& corpus);
 void AddPeInputs(Corpus& corpus);
 void AddBitmapInputs(Corpus& corpus);
 void AddManifestInputs(Corpus& corpus);
+void AddShellLinkInputs(Corpus& corpus);
 
 }  // namespace qm::fuzz

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     qm::fuzz::AddPeInputs(corpus);
     qm::fuzz::AddBitmapInputs(corpus);
     qm::fuzz::AddManifestInputs(corpus);
+    qm::fuzz::AddShellLinkInputs(corpus);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "fuzz_corpus: %s\n", error.what());
     return 1;

@@ -122,6 +122,14 @@ void AddPeInputs(Corpus& corpus) {
   Bytes bssProgram = bss.Build();
   Put32(bssProgram, 0x80 + 24 + 224 + 40 + 20, 0x004D0000);  // .bss PointerToRawData
   corpus.Keep("pe", "empty-range-in-section-without-data", bssProgram);
+
+  // Found: the resource writer wrote a name's offset through a view of its buffer taken before
+  // the name was appended to that buffer, which moved it (a use after free under clang, whose
+  // calls evaluate their arguments left to right).
+  corpus.Keep("pe", "named-types-and-names",
+              BuildProgramWithResources({{0, u"AVI", 0, u"PROGRESS", 0x0409, Bytes(5, 9)},
+                                         {0, u"TYPELIB", 1, u"", 0x0409, Bytes(3, 1)},
+                                         {10, u"", 0, u"SETRES", 0, Bytes(2, 7)}}));
 }
 
 }  // namespace qm::fuzz
