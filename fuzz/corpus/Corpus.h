@@ -32,5 +32,6 @@ void AddPeInputs(Corpus& corpus);
 void AddBitmapInputs(Corpus& corpus);
 void AddManifestInputs(Corpus& corpus);
 void AddShellLinkInputs(Corpus& corpus);
+void AddZipCheckInputs(Corpus& corpus);
 
 }  // namespace qm::fuzz
