@@ -18,8 +18,10 @@ runs=${QM_FUZZ_RUNS:-10000000}
 fuzz=$QM_BUILD/fuzz
 
 qm_install_missing || { qm_log "cannot install the packages"; exit 1; }
-cmake -S "$QM_ROOT/fuzz" -B "$fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  </dev/null >/dev/null || exit 1
+# The tree the native build made, as it is configured; a new one with clang.
+compilers=()
+[[ -f $fuzz/CMakeCache.txt ]] || compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+cmake -S "$QM_ROOT/fuzz" -B "$fuzz" "${compilers[@]}" </dev/null >/dev/null || exit 1
 cmake --build "$fuzz" -j "$workers" </dev/null >/dev/null || exit 1
 "$fuzz/corpus/fuzz_corpus" "$fuzz/inputs" || exit 1
 
