@@ -8,13 +8,7 @@ function(qm_add_fuzz_tree)
     message(FATAL_ERROR "The fuzz targets need clang and libclang-rt-14-dev (scripts/test.sh "
                         "installs them), or configure with -DQM_WITH_FUZZ=OFF")
   endif()
-  get_filename_component(build_name ${CMAKE_BINARY_DIR} NAME)
-  if(build_name STREQUAL "native")
-    get_filename_component(build_parent ${CMAKE_BINARY_DIR} DIRECTORY)
-    set(fuzz_default ${build_parent}/fuzz)
-  else()
-    set(fuzz_default ${CMAKE_BINARY_DIR}/fuzz)
-  endif()
+  qm_win32_tree_dir(fuzz_default fuzz)  # beside build/native, as the Win32 trees are
   set(QM_FUZZ_BUILD_DIR ${fuzz_default} CACHE PATH "Build folder of the fuzz targets")
   include(ExternalProject)
   ExternalProject_Add(qm_fuzz

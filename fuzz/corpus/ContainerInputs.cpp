@@ -40,12 +40,13 @@ Bytes Cut(Bytes bytes, std::size_t size) {
   return bytes;
 }
 
-// The operation script the target reads from the input's end: a count byte, then six bytes
-// per operation. Made from a small generator, so each seed gets a few different ones.
+// The operation script the target reads from the input's end: a count byte, the kind of file,
+// then six bytes per operation. Made from a small generator, so each seed gets a few different
+// ones.
 Bytes WithScript(const Bytes& file, std::uint32_t seed) {
   Bytes input = UnscrambleContainer(file);
   std::uint32_t state = seed * 2654435761u + 1;
-  for (int i = 0; i < 25; ++i) {
+  for (int i = 0; i < 26; ++i) {
     state = state * 1103515245u + 12345u;
     input.push_back(static_cast<std::uint8_t>(state >> 16));
   }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fuzz/targets/Check.h"
+#include "platform/BitmapReader.h"
 #include "platform/Exception.h"
-#include "toolkit/BitmapInfo.h"
 
 namespace {
 
@@ -22,11 +22,12 @@ std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using qm::fuzz::Check;
   const std::vector<std::uint8_t> bytes(data, data + size);
-  qm::toolkit::BitmapInfo info;
+  qm::platform::BitmapInfo info;
   try {
-    info = qm::toolkit::ReadBitmapInfo(bytes);
-  } catch (const qm::Exception& error) {
-    Check(std::string(error.what()) == "Bitmap image is not valid", "another refusal text");
+    info = qm::platform::ReadBitmapInfo(bytes);
+  } catch (const qm::EInvalidBitmap& error) {
+    Check(std::string(error.what()) == "Bitmap image is not valid" && !error.Reason().empty(),
+          "a refusal without the system's text or a reason");
     return 0;
   }
   // Read here again from the header, field by field.
@@ -44,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "sizes other than the header's");
   Check(info.topDown == (height < 0), "a row order other than the header's");
   Check(info.bitCount == static_cast<int>(bitCount), "a colour depth other than the header's");
-  Check(info.width > 0 && info.height > 0 && info.width <= qm::toolkit::kMaxBitmapSide &&
-            info.height <= qm::toolkit::kMaxBitmapSide,
+  Check(info.width > 0 && info.height > 0 && info.width <= qm::platform::kMaxBitmapSide &&
+            info.height <= qm::platform::kMaxBitmapSide,
         "a size a picture does not take");
   Check(info.pixelOffset == U32(bytes, 10), "pixels from another place than the header's");
 

@@ -1,11 +1,12 @@
-// The record container over a simulated disk: the input (unscrambled, see ContainerForm.h) is
-// the file, and a few operations taken from its last bytes run on it. A model of the file,
-// decoded here byte by byte with the tests' own scrambling, says what each one must answer and
-// the exact bytes the file must hold afterwards.
+// The record container over a simulated disk or a memory stream: the input (unscrambled, see
+// ContainerForm.h) is the file, and a few operations taken from its last bytes run on it. A model
+// of the file, decoded here byte by byte with the tests' own scrambling, says what each one must
+// answer and the exact bytes the file must hold afterwards.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "fuzz/support/ContainerForm.h"
 #include "fuzz/targets/Check.h"
 #include "platform/Exception.h"
+#include "platform/Stream.h"
 #include "platform/Windows1252.h"
 #include "platform/sim/SimFileSystem.h"
 #include "tests/unit/datafile/ContainerBuilder.h"
@@ -164,8 +166,9 @@ std::string LongNameMessage(const Name& name) {
   return "The record name \"" + longName + "\" is longer than 36 characters.";
 }
 
-void RunOne(datafile::TDataFile& data, platform::sim::SimFileSystem& disk, FuzzedDataProvider& in) {
-  const Bytes before = *disk.FileBytes(kFile);
+void RunOne(datafile::TDataFile& data, const std::function<Bytes()>& fileBytes,
+            FuzzedDataProvider& in) {
+  const Bytes before = fileBytes();
   const Model model = Decode(before);
   const Op op = in.ConsumeEnum<Op>();
   const Name name = ChooseName(in, model);
@@ -319,7 +322,7 @@ void RunOne(datafile::TDataFile& data, platform::sim::SimFileSystem& disk, Fuzze
       }
     }
   }
-  Check(*disk.FileBytes(kFile) == expected, "the file holds other bytes than it must");
+  Check(fileBytes() == expected, "the file holds other bytes than it must");
 }
 
 }  // namespace
@@ -331,13 +334,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The operations come from the input's last bytes, the file from the rest.
   const int count = in.ConsumeIntegralInRange<int>(1, 4);
   std::vector<std::uint8_t> script;
-  for (int i = 0; i < count * 6; ++i) script.push_back(in.ConsumeIntegral<std::uint8_t>());
+  for (int i = 0; i < count * 6 + 1; ++i) script.push_back(in.ConsumeIntegral<std::uint8_t>());
   const fuzz::Bytes plain = in.ConsumeRemainingBytes<std::uint8_t>();
 
-  platform::sim::SimFileSystem disk;
-  disk.SeedFile(fuzz::kFile, fuzz::ScrambleContainer(plain));
-  datafile::TDataFile container(disk, fuzz::kFile);
+  // A file on the simulated disk, or a stream the caller holds (a package put together in memory).
   FuzzedDataProvider ops(script.data(), script.size());
-  for (int i = 0; i < count; ++i) fuzz::RunOne(container, disk, ops);
+  if (ops.ConsumeBool()) {
+    platform::sim::SimFileSystem disk;
+    disk.SeedFile(fuzz::kFile, fuzz::ScrambleContainer(plain));
+    datafile::TDataFile container(disk, fuzz::kFile);
+    for (int i = 0; i < count; ++i) {
+      fuzz::RunOne(
+          container, [&] { return *disk.FileBytes(fuzz::kFile); }, ops);
+    }
+  } else {
+    platform::MemoryStream memory(fuzz::ScrambleContainer(plain));
+    datafile::TDataFile container(memory, fuzz::kFile);
+    for (int i = 0; i < count; ++i)
+      fuzz::RunOne(
+          container, [&] { return memory.Bytes(); }, ops);
+  }
   return 0;
 }

@@ -1,10 +1,10 @@
-// The manifest reader: any text is read or refused with qm::Exception naming the line; what it
+// The manifest reader: any text is read or refused with a ManifestError naming the line; what it
 // reads is trimmed, stays one line, and reads back the same when written out again.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
 #include <cstdint>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "fuzz/targets/Check.h"
@@ -22,12 +22,13 @@ const char kFile[] = "in/Setup.ini";
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::optional<qmpack::Manifest> Parse(const std::string& text) {
-  std::istringstream in(text);
   try {
-    return qmpack::Manifest::Parse(in, kFile);
-  } catch (const Exception& error) {
+    return qmpack::Manifest::Parse(text, kFile);
+  } catch (const qmpack::ManifestError& error) {
     const std::string message = error.what();
-    Check(message.rfind(std::string(kFile) + ":", 0) == 0, "a refusal that names no line");
+    Check(error.Origin().rfind(std::string(kFile) + ":", 0) == 0 &&
+              message.rfind(error.Origin() + ": ", 0) == 0,
+          "a refusal that names no line");
     return std::nullopt;
   }
 }
@@ -80,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     target.Set(text, "/vendor");
     const auto equals = text.find('=');
     fuzz::Check(equals != std::string::npos, "an assignment without = was taken");
-  } catch (const Exception& error) {
-    fuzz::Check(std::string(error.what()).rfind("--set ", 0) == 0, "a refusal not naming --set");
+  } catch (const qmpack::ManifestError& error) {
+    fuzz::Check(error.Origin().rfind("--set ", 0) == 0, "a refusal not naming --set");
   }
   return 0;
 }
