@@ -58,7 +58,7 @@ TEST(PeImage, ASectionWithoutFileDataBacksNoRange) {
   pe.sections.push_back({".bss", {}, 0xC0000080, 0x400});
   std::vector<std::uint8_t> bytes = pe.Build();
   const std::size_t bssHeader = PeImage(bytes).Sections()[1].headerOffset;
-  Put32(bytes, bssHeader + 20, 0x004D0000);  // PointerToRawData, far past the end
+  platform::PutU32(bytes, bssHeader + 20, 0x004D0000);  // PointerToRawData, far past the end
   const PeImage image(bytes);
   for (const std::uint32_t rva : {0x2000u, 0x2010u}) {
     EXPECT_FALSE(image.RvaToOffset(rva, 0)) << rva;
