@@ -123,6 +123,15 @@ void AddPeInputs(Corpus& corpus) {
   Put32(bssProgram, 0x80 + 24 + 224 + 40 + 20, 0x004D0000);  // .bss PointerToRawData
   corpus.Keep("pe", "empty-range-in-section-without-data", bssProgram);
 
+  // Found: a resource section whose data starts at offset 0 was rewritten over the headers.
+  TestPe inHeaders;
+  inHeaders.sections.push_back({".rsrc", pefile::test::BuildResourceSection(0x1000, {})});
+  inHeaders.directories[2] = {0x1000, 16};
+  Bytes rsrcInHeaders = inHeaders.Build();
+  Put32(rsrcInHeaders, 0x80 + 24 + 224 + 20, 0);  // .rsrc PointerToRawData
+  rsrcInHeaders.resize(0x200);                    // the file ends with the headers
+  corpus.Keep("pe", "resource-data-inside-the-headers", rsrcInHeaders);
+
   // Found: the resource writer wrote a name's offset through a view of its buffer taken before
   // the name was appended to that buffer, which moved it (a use after free under clang, whose
   // calls evaluate their arguments left to right).
