@@ -282,6 +282,11 @@ std::vector<std::uint8_t> BuildResourceSection(const std::vector<ResourceEntry>&
     PutU32(b, leaf + 4, static_cast<std::uint32_t>(data.size()));
     PutU32(b, leaf + 8, e.codePage);
   }
+  // Data of no bytes still needs an address inside the section: when the last data is empty, the
+  // section would end exactly where it begins, and a reader finds no section there.
+  const bool endsAtData = std::any_of(dataOffsets.begin(), dataOffsets.end(),
+                                      [&](const auto& d) { return d.second == b.size(); });
+  if (endsAtData) b.resize(b.size() + 8, 0);
   return b;
 }
 
