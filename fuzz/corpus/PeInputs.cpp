@@ -132,6 +132,13 @@ void AddPeInputs(Corpus& corpus) {
   rsrcInHeaders.resize(0x200);                    // the file ends with the headers
   corpus.Keep("pe", "resource-data-inside-the-headers", rsrcInHeaders);
 
+  // Found: empty data placed last got the address just past the section when the rebuilt tree
+  // filled its file alignment exactly, and the rewrite did not read back. With the target's added
+  // resource (40 bytes, type 10), an icon of 224 bytes makes the tree 0x200 bytes long.
+  corpus.Keep("pe", "empty-data-last",
+              BuildProgramWithResources(
+                  {{3, u"", 1, u"", 0x0409, Bytes(224, 1)}, {24, u"", 1, u"", 0x0409, {}}}, false));
+
   // Found: the resource writer wrote a name's offset through a view of its buffer taken before
   // the name was appended to that buffer, which moved it (a use after free under clang, whose
   // calls evaluate their arguments left to right).
