@@ -13,6 +13,8 @@ while (($# > 0)) && [[ $1 != -- ]]; do
   shift
 done
 shift
+# libFuzzer writes a failing input beside the other targets' work folders, in findings/ (the
+# -artifact_prefix the CTest entries give), and does not make the folder itself.
 mkdir -p "$(dirname "$work")/../findings"
 case $mode in
   replay)
