@@ -2,8 +2,9 @@
 # Runs one fuzz target the way its CTest entries do.
 #   RunFuzz.sh replay|pass PROGRAM WORK_FOLDER INPUT_FOLDER... -- LIBFUZZER_OPTION...
 # replay: every input once. pass: fuzzing from the inputs, new ones going into WORK_FOLDER,
-# which starts empty every time (libFuzzer writes into its first folder only), so a pass with
-# the same seed and run count does the same every time.
+# which starts empty every time (libFuzzer writes into its first folder only), without address
+# randomisation where the system allows it, so a pass with the same seed and run count does the
+# same every time.
 set -euo pipefail
 mode=$1 program=$2 work=$3
 shift 3
@@ -31,7 +32,12 @@ case $mode in
   pass)
     rm -rf "$work"
     mkdir -p "$work"
-    exec "$program" "$@" "$work" "${inputs[@]}"
+    # Addresses differ from run to run (ASLR), and code that compares them (the standard library
+    # does) steers the coverage and with it the fuzzer: with them fixed, the same seed and run
+    # count give the same pass.
+    fixed=()
+    setarch "$(uname -m)" -R true 2>/dev/null && fixed=(setarch "$(uname -m)" -R)
+    exec "${fixed[@]}" "$program" "$@" "$work" "${inputs[@]}"
     ;;
   *)
     echo "unknown mode $mode" >&2
