@@ -33,5 +33,6 @@ void AddBitmapInputs(Corpus& corpus);
 void AddManifestInputs(Corpus& corpus);
 void AddShellLinkInputs(Corpus& corpus);
 void AddZipCheckInputs(Corpus& corpus);
+void AddUnZipInputs(Corpus& corpus);
 
 }  // namespace qm::fuzz

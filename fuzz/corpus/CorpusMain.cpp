@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     qm::fuzz::AddManifestInputs(corpus);
     qm::fuzz::AddShellLinkInputs(corpus);
     qm::fuzz::AddZipCheckInputs(corpus);
+    qm::fuzz::AddUnZipInputs(corpus);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "fuzz_corpus: %s\n", error.what());
     return 1;
