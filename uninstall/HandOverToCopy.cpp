@@ -57,6 +57,13 @@ void CopyFile(platform::FileSystem& files, const std::string& from, const std::s
 
 }  // namespace
 
+bool IsCopyFolder(const std::string& folder) {
+  const std::string name = folder.substr(folder.find_last_of('\\') + 1);
+  const std::string stem = kFolderStem;
+  return name.size() == stem.size() + 8 && name.compare(0, stem.size(), stem) == 0 &&
+         name.find_first_not_of("0123456789ABCDEF", stem.size()) == std::string::npos;
+}
+
 bool HandOverToCopy(platform::Machine& machine, platform::SelfRemoval& selfRemoval,
                     const std::string& installDir) {
   const std::string temp = GetTempDir(machine);

@@ -15,4 +15,8 @@ namespace qm::uninstall {
 bool HandOverToCopy(platform::Machine& machine, platform::SelfRemoval& selfRemoval,
                     const std::string& installDir);
 
+// Whether a folder (without a trailing backslash) is named as HandOverToCopy names the folders it
+// makes, so that the copy never has any other folder it runs from deleted.
+bool IsCopyFolder(const std::string& folder);
+
 }  // namespace qm::uninstall

@@ -21,7 +21,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The copy's own file and folder go when Windows next starts, whatever the removal did: a
-// running program's file cannot be deleted.
+// running program's file cannot be deleted. The folder only when it is one the hand-over made.
 class DeletedAtRestart {
  public:
   DeletedAtRestart(platform::SelfRemoval& selfRemoval, std::string program)
@@ -29,8 +29,8 @@ class DeletedAtRestart {
   ~DeletedAtRestart() {
     selfRemoval_.DeleteAtRestart(program_);
     std::string folder = FolderOf(program_);
-    if (folder.size() > 3) folder.pop_back();
-    selfRemoval_.DeleteAtRestart(folder);
+    if (!folder.empty()) folder.pop_back();
+    if (IsCopyFolder(folder)) selfRemoval_.DeleteAtRestart(folder);
   }
   DeletedAtRestart(const DeletedAtRestart&) = delete;
   DeletedAtRestart& operator=(const DeletedAtRestart&) = delete;

@@ -176,6 +176,21 @@ TEST_F(UninstallTest, AHandleItWasNotGivenIsNoHandOver) {
   EXPECT_EQ(Difference(installed, Snapshot(sim)), std::vector<std::string>{});
 }
 
+TEST_F(UninstallTest, ACopyOutsideAFolderOfTheHandOverHasOnlyItsFileDeletedAtRestart) {
+  Install(Target::Outlook);
+  sim.shell.QueueMessageBoxAnswer(kIdYes);
+  ASSERT_EQ(RunInFolder(), 0);
+  const auto start = selfRemoval.Starts().at(0);
+  // Started by hand from a folder of the user's, with the arguments the hand-over gives.
+  const std::string elsewhere = "C:\\users\\root\\Downloads\\Uninstall.Exe";
+  sim.files.SeedFile(elsewhere, uninstallerBytes);
+  sim.system.SetProgramPath(elsewhere);
+  EXPECT_EQ(RunUninstaller(sim.Get(), selfRemoval, pump,
+                           {start.handleArgument, "C:\\Program Files\\Velko\\Quillmark"}),
+            0);
+  EXPECT_EQ(selfRemoval.PendingDeletions(), std::vector<std::string>{elsewhere});
+}
+
 TEST_F(UninstallTest, WhenTheStarterStillRunsItsFileAndWhatGoesWithItStay) {
   Install(Target::Outlook);
   sim.shell.QueueMessageBoxAnswer(kIdYes);
