@@ -396,7 +396,7 @@ TEST_F(WizardTest, MissingSetupPackageAfterWritingIt) {
     std::vector<std::string> LogicalDrives() override { return inner.LogicalDrives(); }
     std::string TempPath() override { return inner.TempPath(); }
   } losing(sim.files);
-  platform::Machine machine{sim.registry, losing, sim.shell, sim.system};
+  platform::Machine machine{sim.registry, losing, sim.shell, sim.system, sim.programs};
   sim.system.SetResource(kPackageResourceName, package.Build());
   form = std::make_unique<RecordingForm>(app, machine);
   Run();
