@@ -33,6 +33,17 @@ class EFCreateError : public EStreamError {
   using EStreamError::EStreamError;
 };
 
+// A failed file or folder call of the run-time library, "I/O error %d" with the system's code.
+class EInOutError : public Exception {
+ public:
+  explicit EInOutError(int errorCode)
+      : Exception("I/O error " + std::to_string(errorCode)), errorCode_(errorCode) {}
+  int ErrorCode() const { return errorCode_; }
+
+ private:
+  int errorCode_;
+};
+
 class ERegistryException : public Exception {
  public:
   using Exception::Exception;

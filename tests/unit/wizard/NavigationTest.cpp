@@ -220,6 +220,8 @@ TEST_P(FinishTest, StartsWhatTheTargetNeeds) {
   const FinishCase& c = GetParam();
   package.Set("MailProg", c.mailProg);
   sim.SetKey(platform::RootKey::LocalMachine, "Software\\Microsoft\\Office\\9.0");
+  // The installation needs the destination's drive.
+  sim.files.AddDrive('D', platform::DriveType::Fixed);
   Start();
   ASSERT_TRUE(Boxes().empty()) << Boxes().front().text;
   form->State.MailProgClosed = c.mailProgClosed;
