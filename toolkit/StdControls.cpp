@@ -86,6 +86,18 @@ void CheckBox::SetChecked(bool checked) {
   Changed(Property::Checked);
 }
 
+void CheckBox::SetFlat(bool flat) {
+  if (flat == flat_) return;
+  flat_ = flat;
+  Changed(Property::Style);
+}
+
+void CheckBox::SetTickColor(Color color) {
+  if (color == tickColor_) return;
+  tickColor_ = color;
+  Changed(Property::Color);
+}
+
 RadioButton::RadioButton(Control* parent, std::string name)
     : Control(parent, std::move(name), ControlKind::RadioButton) {
   SetTabStop(true);

@@ -56,12 +56,20 @@ class CheckBox : public Control {
   CheckBox(Control* parent, std::string name);
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
+  // The flat look: a box with a thin frame and a tick of TickColor, instead of the system's
+  // sunken box.
+  bool Flat() const { return flat_; }
+  void SetFlat(bool flat);
+  Color TickColor() const { return tickColor_; }
+  void SetTickColor(Color color);
 
  protected:
   void UserClickAction() override { SetChecked(!checked_); }
 
  private:
   bool checked_ = false;
+  bool flat_ = false;
+  Color tickColor_ = kBlack;
 };
 
 // Radio buttons with the same parent form one group: checking one clears the others.

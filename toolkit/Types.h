@@ -61,6 +61,8 @@ enum class Property {
   PageNumber,
   Lines,
   Content,
+  // How the control is drawn (a check box's flat look).
+  Style,
 };
 
 }  // namespace qm::toolkit

@@ -175,6 +175,8 @@ void TMainForm::LayoutLocationsPage() {
   for (toolkit::CheckBox* box : {&lDesktop, &lStartMenu, &lQuickLaunch}) {
     box->SetFont(boxFont);
     box->SetTransparent(true);
+    box->SetFlat(true);
+    box->SetTickColor(toolkit::kBlue);
     box->SetChecked(false);
   }
 

@@ -14,6 +14,7 @@ SimMachine::SimMachine() {
   files.CreateDirectories("C:\\windows\\system32");
   files.SeedFile("C:\\windows\\system32\\regsvr32.exe", std::string_view("MZ"));
   files.SetTempPath("C:\\users\\root\\Temp\\");
+  for (const auto& [csidl, folder] : shell.SpecialFolders()) files.CreateDirectories(folder);
   const std::string programPath = system.ProgramPath();
   files.CreateDirectories(programPath.substr(0, programPath.find_last_of('\\')));
 

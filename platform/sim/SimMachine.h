@@ -14,8 +14,8 @@
 namespace qm::platform::sim {
 
 // A simulated Windows machine, set up like a fresh Wine prefix: drive C: fixed,
-// C:\Program Files, the temporary folder C:\users\root\Temp\, "ProgramFilesDir" in the
-// registry, and one MAPI client, "Native Mail Client".
+// C:\Program Files, the temporary folder C:\users\root\Temp\, the shell's special folders,
+// "ProgramFilesDir" in the registry, and one MAPI client, "Native Mail Client".
 class SimMachine {
  public:
   SimMachine();
@@ -24,7 +24,7 @@ class SimMachine {
 
   SimRegistry registry;
   SimFileSystem files;
-  SimShell shell;
+  SimShell shell{files};
   SimSystem system;
   SimPrograms programs{files};
 

@@ -1,6 +1,30 @@
 #include "platform/sim/SimShell.h"
 
+#include "platform/Exception.h"
+#include "platform/ItemIdList.h"
+#include "platform/sim/ShellLinkFile.h"
+
 namespace qm::platform::sim {
+
+namespace {
+
+// The root of a path that starts with a drive letter; anything else has no drive.
+std::string RootOf(const std::string& path) {
+  if (path.size() < 2 || path[1] != ':') return {};
+  return path.substr(0, 2) + "\\";
+}
+
+}  // namespace
+
+SimShell::SimShell(FileSystem& files)
+    : files_(files),
+      specialFolders_{
+          {kCsidlPrograms,
+           "C:\\users\\root\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
+          {kCsidlDesktopDirectory, "C:\\users\\root\\Desktop"},
+          {kCsidlCommonStartMenu, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu"},
+          {kCsidlAppData, "C:\\users\\root\\AppData\\Roaming"},
+      } {}
 
 int SimShell::MessageBox(const std::string& text, MessageKind kind, MessageButtons buttons) {
   MessageBoxCall call{text, kind, buttons, 0};
@@ -34,6 +58,28 @@ std::optional<std::string> SimShell::OpenFileDialog(const std::string& initialFi
 int SimShell::ShellExecuteOpen(const std::string& file, int show) {
   executes_.push_back({file, show});
   return shellExecuteResult_;
+}
+
+bool SimShell::SaveShellLink(const ShellLinkProperties& link, const std::string& linkPath) {
+  // One UTF-16 unit per character of the code page: the path converts only when it leaves room
+  // for the terminating zero, as on Windows.
+  if (linkPath.size() >= kMaxPath) return false;
+  if (link.itemIdList && !IsWellFormedItemIdList(*link.itemIdList)) return false;
+  const auto bytes = EncodeShellLink(link, files_.GetDriveType(RootOf(link.targetPath)));
+  if (!bytes) return false;
+  const auto size = static_cast<std::int32_t>(bytes->size());
+  try {
+    const auto file = files_.OpenFile(linkPath, FileOpen::Create);
+    return file->Write(bytes->data(), size) == size;
+  } catch (const EStreamError&) {
+    // A missing folder, a file that may not be written, a name the system refuses: Save fails.
+    return false;
+  }
+}
+
+std::string SimShell::SpecialFolderPath(int csidl) {
+  const auto it = specialFolders_.find(csidl);
+  return it == specialFolders_.end() ? std::string() : it->second;
 }
 
 }  // namespace qm::platform::sim

@@ -11,6 +11,9 @@
 #include <memory>
 #include <type_traits>
 
+#include "platform/win32/ComScope.h"
+#include "platform/win32/Pidl.h"
+
 namespace qm::platform {
 
 namespace {
@@ -59,25 +62,6 @@ struct HookDeleter {
   void operator()(HHOOK hook) const { UnhookWindowsHookEx(hook); }
 };
 using Hook = std::unique_ptr<std::remove_pointer_t<HHOOK>, HookDeleter>;
-
-// COM for the shell's dialogs, for as long as one is open.
-class ComScope {
- public:
-  ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  HRESULT result_;
-};
-
-struct PidlDeleter {
-  void operator()(ITEMIDLIST* pidl) const { CoTaskMemFree(pidl); }
-};
-using Pidl = std::unique_ptr<ITEMIDLIST, PidlDeleter>;
 
 bool IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());

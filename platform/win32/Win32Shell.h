@@ -5,7 +5,7 @@
 namespace qm::platform {
 
 // Message boxes owned by the process's active window, the shell's folder browser and open-file
-// dialog, and ShellExecute.
+// dialog, ShellExecute, the shell's link object and its special folders.
 class Win32Shell : public Shell {
  public:
   // A Yes/No box answers Escape with No (a plain MessageBox ignores Escape without a Cancel
@@ -16,6 +16,9 @@ class Win32Shell : public Shell {
   std::optional<std::string> BrowseForFolder(const std::string& initialFolder) override;
   std::optional<std::string> OpenFileDialog(const std::string& initialFileName) override;
   int ShellExecuteOpen(const std::string& file, int show) override;
+  // Through IShellLinkA and IPersistFile, with COM initialised for the call (Win32ShellLinks.cpp).
+  bool SaveShellLink(const ShellLinkProperties& link, const std::string& linkPath) override;
+  std::string SpecialFolderPath(int csidl) override;
 };
 
 }  // namespace qm::platform

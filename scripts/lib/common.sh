@@ -10,6 +10,7 @@ QM_PACKAGES=(
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386 wine64 xvfb xauth x11-utils fonts-liberation fonts-wine
   zip unzip libarchive-tools imagemagick clang-format locales
+  openssl osslsigncode  # signing the demo setup with a throwaway certificate (tests/signing)
   python3 time bc  # the benchmarks (ctest -C bench): input generation, peak memory, ratios
 )
 

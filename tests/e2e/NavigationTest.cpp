@@ -46,6 +46,12 @@ TEST_F(NavigationTest, ButtonTableOnEveryPage) {
   script.Add({"press", "NextPB"});
   script.Add({"screenshot", Shot("page-2")});
   const PageReads page2(script, "page 2");
+  // One box ticked (and focused by the press) beside two clear ones; cleared again before Next.
+  script.Add({"press", "lDesktop"});
+  const auto ticked = script.Add({"read", "lDesktop"});
+  script.Add({"screenshot", Shot("page-2-desktop-ticked")});
+  script.Add({"press", "lDesktop"});
+  const auto cleared = script.Add({"read", "lDesktop"});
   // Page 3 runs the installation and moves on to page 4 by itself.
   script.Add({"press", "NextPB"});
   script.Add({"wait", "ExitPB", "text", "Finish"});
@@ -60,6 +66,8 @@ TEST_F(NavigationTest, ButtonTableOnEveryPage) {
   page1.Expect(run, kPage1Declined);
   accepted.Expect(run, kPage1Accepted);
   page2.Expect(run, kPage2);
+  EXPECT_EQ(run.steps[ticked]["checked"], "1");
+  EXPECT_EQ(run.steps[cleared]["checked"], "0");
   page4.Expect(run, kPage4);
   ExpectExited();
 }

@@ -15,6 +15,9 @@
 // - Enabled and visible: IsWindowEnabled, IsWindowVisible (a control on a hidden page reads as
 //   not visible, as a user sees it).
 // - Checked: BM_GETCHECK on check boxes and radio buttons (mirrored from the toolkit's state).
+//   A flat check box is an owner-drawn button (style type BS_OWNERDRAW) that answers BM_GETCHECK
+//   and BM_GETSTATE all the same: tell check boxes by name, not by button type. BM_SETCHECK
+//   from outside changes no state; press instead.
 // - Default button: the push button whose style has BS_DEFPUSHBUTTON
 //   ((GetWindowLongA(hwnd, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON); exactly the toolkit's
 //   default button has it.

@@ -61,6 +61,26 @@ void FillSolid(HDC dc, const RECT& rect, COLORREF color) {
   SetBkColor(dc, previous);
 }
 
+void DrawCaption(HDC dc, const std::string& text, const RECT& rect, UINT format, COLORREF color,
+                 bool enabled) {
+  const int mode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF previous = GetTextColor(dc);
+  const auto draw = [&](COLORREF ink, int offset) {
+    RECT moved = rect;
+    OffsetRect(&moved, offset, offset);
+    SetTextColor(dc, ink);
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &moved, format);
+  };
+  if (enabled) {
+    draw(color, 0);
+  } else {
+    draw(GetSysColor(COLOR_BTNHIGHLIGHT), 1);
+    draw(GetSysColor(COLOR_BTNSHADOW), 0);
+  }
+  SetTextColor(dc, previous);
+  SetBkMode(dc, mode);
+}
+
 void PaintShade(HDC dc, const RECT& rect, COLORREF from, COLORREF to, Shading direction) {
   const int length =
       direction == Shading::TopToBottom ? rect.bottom - rect.top : rect.right - rect.left;

@@ -20,6 +20,11 @@ void PaintShade(HDC dc, const RECT& rect, COLORREF from, COLORREF to, Shading di
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF color);
 
+// DrawTextA in color, with the dc's background left as it is; when disabled, in the system's
+// greyed look instead: a light copy one pixel down and right under a shadow-coloured one.
+void DrawCaption(HDC dc, const std::string& text, const RECT& rect, UINT format, COLORREF color,
+                 bool enabled);
+
 // A bitmap decoded to 32-bit pixels, top row first, each 0x00RRGGBB.
 struct Pixels {
   int width = 0;

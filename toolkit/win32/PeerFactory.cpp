@@ -1,5 +1,6 @@
 #include "toolkit/win32/PeerFactory.h"
 
+#include "toolkit/win32/CheckPeer.h"
 #include "toolkit/win32/PaintedPeers.h"
 #include "toolkit/win32/StandardPeers.h"
 
@@ -16,9 +17,9 @@ std::unique_ptr<WindowPeer> MakePeer(Win32Backend& backend, Control& control) {
     case ControlKind::Edit:
       return std::make_unique<EditPeer>(backend, static_cast<Edit&>(control));
     case ControlKind::CheckBox:
-      return std::make_unique<CheckPeer>(backend, control, false);
+      return std::make_unique<CheckPeer>(backend, static_cast<CheckBox&>(control));
     case ControlKind::RadioButton:
-      return std::make_unique<CheckPeer>(backend, control, true);
+      return std::make_unique<CheckPeer>(backend, static_cast<RadioButton&>(control));
     case ControlKind::Picture:
       return std::make_unique<PicturePeer>(backend, static_cast<Picture&>(control));
     case ControlKind::RichView:

@@ -73,22 +73,8 @@ bool LabelPeer::OnDrawItem(const DRAWITEMSTRUCT& item) {
     FillSolid(dc.get(), RECT{0, 0, width, height}, ResolveColor(label_.GetColor()));
   }
   Selection font(dc.get(), Backend().FontFor(label_.GetFont()));
-  SetBkMode(dc.get(), TRANSPARENT);
-  const std::string& caption = label_.Caption();
-  RECT text{0, 0, width, height};
-  const auto draw = [&](COLORREF color, int offset) {
-    RECT moved = text;
-    OffsetRect(&moved, offset, offset);
-    SetTextColor(dc.get(), color);
-    DrawTextA(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &moved, TextFormat());
-  };
-  if (label_.Enabled()) {
-    draw(ResolveColor(label_.GetFont().color), 0);
-  } else {
-    // The greyed look: a light copy one pixel down and right under a shadow-coloured one.
-    draw(GetSysColor(COLOR_BTNHIGHLIGHT), 1);
-    draw(GetSysColor(COLOR_BTNSHADOW), 0);
-  }
+  DrawCaption(dc.get(), label_.Caption(), RECT{0, 0, width, height}, TextFormat(),
+              ResolveColor(label_.GetFont().color), label_.Enabled());
   BitBlt(item.hDC, area.left, area.top, width, height, dc.get(), 0, 0, SRCCOPY);
   return true;
 }
@@ -130,27 +116,6 @@ void ButtonPeer::ApplyGlyph() {
 
 void ButtonPeer::OnCommand(WORD code) {
   if (code == BN_CLICKED) button_.UserClick();
-}
-
-// --- Check box and radio button
-
-bool CheckPeer::Checked() const {
-  if (radio_) return static_cast<RadioButton&>(Subject()).Checked();
-  return static_cast<CheckBox&>(Subject()).Checked();
-}
-
-DWORD CheckPeer::Style() const { return radio_ ? BS_RADIOBUTTON : BS_CHECKBOX; }
-
-void CheckPeer::MirrorAll() {
-  SendMessageA(Window(), BM_SETCHECK, Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-void CheckPeer::Mirror(Property property) {
-  if (property == Property::Checked) MirrorAll();
-}
-
-void CheckPeer::OnCommand(WORD code) {
-  if (code == BN_CLICKED || code == BN_DOUBLECLICKED) Subject().UserClick();
 }
 
 // --- Edit

@@ -49,24 +49,6 @@ class ButtonPeer : public WindowPeer {
   Bitmap glyph_;
 };
 
-// BUTTON check box or radio button, never automatic: the object model owns the checked state.
-class CheckPeer : public WindowPeer {
- public:
-  CheckPeer(Win32Backend& backend, Control& control, bool radio)
-      : WindowPeer(backend, control), radio_(radio) {}
-
- protected:
-  const char* ClassName() const override { return "BUTTON"; }
-  DWORD Style() const override;
-  void MirrorAll() override;
-  void Mirror(Property property) override;
-  void OnCommand(WORD code) override;
-
- private:
-  bool Checked() const;
-  bool radio_;
-};
-
 // EDIT: a code change is mirrored without echo; the user's typing becomes UserSetText.
 class EditPeer : public WindowPeer {
  public:

@@ -173,6 +173,9 @@ bool Win32Backend::RouteKey(const MSG& msg) {
   } else if (key == VK_TAB) {
     const HWND window = WindowOf(*form);
     const bool back = GetKeyState(VK_SHIFT) < 0;
+    // As the dialog manager does: from now on the focus rectangle shows, which Windows hides
+    // until the keyboard is used.
+    SendMessageA(window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     if (HWND next = GetNextDlgTabItem(window, GetFocus(), back ? TRUE : FALSE)) SetFocus(next);
   }
   // Escape: no control of a form answers it.

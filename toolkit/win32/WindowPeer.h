@@ -82,10 +82,11 @@ class WindowPeer : public ControlPeer {
   void Place();
   void SetWindowTextTo(const std::string& text);
   std::string WindowText() const;
+  // The message as the window's own class (or DefWindowProc) answers it.
+  LRESULT CallDefault(UINT msg, WPARAM wParam, LPARAM lParam);
 
  private:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-  LRESULT CallDefault(UINT msg, WPARAM wParam, LPARAM lParam);
   void PaintBuffered();
   void ReportError();
 

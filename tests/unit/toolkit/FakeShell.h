@@ -25,6 +25,10 @@ class FakeShell : public platform::Shell {
   std::optional<std::string> BrowseForFolder(const std::string&) override { return {}; }
   std::optional<std::string> OpenFileDialog(const std::string&) override { return {}; }
   int ShellExecuteOpen(const std::string&, int) override { return 42; }
+  bool SaveShellLink(const platform::ShellLinkProperties&, const std::string&) override {
+    return false;
+  }
+  std::string SpecialFolderPath(int) override { return {}; }
 
   std::vector<Box> boxes;
   int answer = platform::kIdOk;

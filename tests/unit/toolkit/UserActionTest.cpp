@@ -246,9 +246,13 @@ TEST(Peer, EveryChangeOfStateIsMirroredAndNoChangeIsNot) {
   f.check.SetBounds(17, 103, 80, 19);
   f.check.SetFont({"Arial", 11, true, kNavy});
   f.check.SetColor(kWhite);
+  f.check.SetFlat(true);
+  f.check.SetFlat(true);
+  f.check.SetTickColor(kBlue);
+  f.check.SetTickColor(kBlue);
   EXPECT_EQ(log, (std::vector<Property>{Property::Checked, Property::Enabled, Property::Visible,
                                         Property::Caption, Property::Bounds, Property::Font,
-                                        Property::Color}));
+                                        Property::Color, Property::Style, Property::Color}));
 }
 
 TEST(Peer, RadioGroupAndDefaultMovesAreMirroredOnTheControlThatLosesThem) {

@@ -137,6 +137,8 @@ void DemoForm::Lay(platform::System& system) {
   for (CheckBox* box : {&Desktop, &StartMenu}) {
     box->SetFont({"MS Sans Serif", 13, false, kNavy});
     box->SetTransparent(true);
+    box->SetFlat(true);
+    box->SetTickColor(kBlue);
   }
   Accept.SetBounds(220, 118, 69, 17);
   Accept.SetCaption("I Accept");
