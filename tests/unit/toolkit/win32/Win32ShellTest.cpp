@@ -39,6 +39,9 @@ void CALLBACK PressKeyInBox(HWND, UINT, UINT_PTR, DWORD) {
     }
     return;
   }
+  // A key that reaches the box before it has set its focus on the default button is taken as
+  // IDOK: under load the box can be visible that early.
+  if (!IsChild(box, GetFocus())) return;
   char text[256] = {};
   GetWindowTextA(box, text, sizeof text);
   seen.title = text;
