@@ -7,6 +7,7 @@
 #include "common/GoSleep.h"
 #include "datafile/PackageNames.h"
 #include "datafile/TDataFile.h"
+#include "detect/GetMailProgExeFromQuick.h"
 #include "install/CheckAutoOE.h"
 #include "install/RegisterOCX.h"
 #include "install/RegistryNames.h"
@@ -84,7 +85,7 @@ void SetFiles(platform::Machine& machine, SetupState& state, const std::string& 
     // Never written as 0: a value of an earlier installation stays.
     if (state.AutoStartRemoved) reg.WriteInteger("Launch OE", 1);
   } else {
-    // PENDING-DETECT: MailProgExe from GetMailProgExeFromQuick once it is on main.
+    state.MailProgExe = detect::GetMailProgExeFromQuick(machine, state);
     if (!state.MailProgExe.empty()) reg.WriteString("OEFile", state.MailProgExe);
   }
   reg.CloseKey();

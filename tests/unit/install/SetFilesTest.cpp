@@ -186,6 +186,21 @@ TEST_F(SetFilesTest, OutlookRegistersTheComponentFromTheDestination) {
   EXPECT_EQ(sim.files.CurrentFolder(), kDestination);
   EXPECT_FALSE(AutoStart().has_value());
   EXPECT_FALSE(state.AutoStartRemoved);
+  // Without an App Paths entry for Outlook there is no path to keep.
+  EXPECT_EQ(state.MailProgExe, "");
+  EXPECT_FALSE(Setting("OEFile").has_value());
+}
+
+TEST_F(SetFilesTest, OutlookTakesTheMailProgramFromItsAppPathsEntry) {
+  state.MailProg = datafile::kOutlook;
+  sim.files.SeedFile("C:\\Program Files\\Microsoft Office\\Office\\OUTLOOK.EXE",
+                     std::string_view("MZ"));
+  sim.SetString(RootKey::LocalMachine,
+                "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Outlook.exe", "",
+                "C:\\Program Files\\Microsoft Office\\Office\\OUTLOOK.EXE");
+  Install();
+  EXPECT_EQ(state.MailProgExe, "C:\\Program Files\\Microsoft Office\\Office\\OUTLOOK.EXE");
+  EXPECT_EQ(Setting("OEFile"), state.MailProgExe);
 }
 
 TEST_F(SetFilesTest, OutlookWithoutTheComponentGoesOnInSilence) {
@@ -208,6 +223,9 @@ TEST_F(SetFilesTest, AnotherTargetRunsNeitherBranch) {
   EXPECT_EQ(sim.files.CurrentFolder(), "C:\\");
   EXPECT_EQ(Setting("Application Path"), kInstallDir);
   EXPECT_EQ(NumberSetting("FirstTime"), 1u);
+  // The branch of every target but Outlook Express: the path from Outlook's App Paths entry.
+  EXPECT_EQ(state.MailProgExe, "");
+  EXPECT_FALSE(Setting("OEFile").has_value());
 }
 
 TEST_F(SetFilesTest, AFailingLicenceSaveIsSwallowed) {
@@ -234,6 +252,18 @@ TEST_F(SetFilesTest, AWrongTypeAmongTheAutoStartValuesEndsTheInstallation) {
   EXPECT_EQ(InstallError(), "Invalid data type for 'Counter'");
   EXPECT_FALSE(AutoStart().has_value());
   EXPECT_FALSE(sim.registry.Exists(RootKey::CurrentUser, kSettings));
+}
+
+TEST_F(SetFilesTest, AnAppPathsEntryOfTheWrongTypeEndsTheInstallationAfterTheFirstSettings) {
+  state.MailProg = datafile::kOutlook;
+  sim.registry.SeedDword(RootKey::LocalMachine,
+                         "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Outlook.exe", "",
+                         1);
+  EXPECT_EQ(InstallError(), "Invalid data type for ''");
+  EXPECT_EQ(Setting("Application Path"), kInstallDir);
+  EXPECT_EQ(NumberSetting("FirstTime"), 1u);
+  EXPECT_FALSE(Setting("OEFile").has_value());
+  EXPECT_EQ(sim.registry.OpenKeyCount(), 0);
 }
 
 TEST_F(SetFilesTest, AnUninstallDataFileThatCannotBeWrittenEndsTheInstallation) {
