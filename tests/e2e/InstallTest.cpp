@@ -228,6 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InstallTest, OutlookRegistersTheComponentAndNeverTouchesWhatWasPlantedBesideTheSetup) {
   UseDemoSetup("QuillmarkSetup-Outlook.exe");
   prefix.SetString("HKLM\\Software\\Microsoft\\Office\\9.0\\Common", "Path", "C:\\Office");
+  // The installation keeps the mail program's path from its App Paths entry.
+  prefix.WriteFile("C:\\Program Files\\Microsoft Office\\Office\\OUTLOOK.EXE", "MZ");
+  prefix.SetString("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Outlook.exe", "",
+                   "C:\\Program Files\\Microsoft Office\\Office\\OUTLOOK.EXE");
   // What a stranger leaves in the download folder, named as the setup would look for them.
   prefix.CopyIn(winetest::Win32Program("QmPlantedLibrary.dll"), "C:\\Setup\\Quillmark.Dll");
   prefix.CopyIn(winetest::Win32Program("QmPlantedProgram.exe"), "C:\\Setup\\regsvr32.exe");
@@ -239,7 +243,7 @@ TEST_F(InstallTest, OutlookRegistersTheComponentAndNeverTouchesWhatWasPlantedBes
   EXPECT_EQ(Text(kClassKey, "ThreadingModel"), "Apartment");
   EXPECT_FALSE(prefix.ReadValue(kRun, "Quillmark").has_value());
   EXPECT_EQ(Text(kSettings, "Application Path"), kInstallDir);
-  EXPECT_FALSE(prefix.ReadValue(kSettings, "OEFile").has_value());
+  EXPECT_EQ(Text(kSettings, "OEFile"), "C:\\Program Files\\Microsoft Office\\Office\\OUTLOOK.EXE");
   EXPECT_FALSE(prefix.FileExists("C:\\Setup\\Quillmark.Dll.loaded"));
   EXPECT_FALSE(prefix.FileExists("C:\\Setup\\Quillmark.Dll.registered"));
   EXPECT_FALSE(prefix.FileExists("C:\\Setup\\regsvr32.exe.ran"));
