@@ -144,7 +144,7 @@ class OutlookExpressInstallTest : public InstallTest,
   fs::path MakeFiles() {
     const fs::path files = prefix.HostPath("C:\\qm") / "files";
     fs::create_directories(files / "docs" / "en");
-    fs::copy_file(winetest::Win32Program("Quillmark.Exe"), files / "Quillmark.Exe");
+    fs::copy_file(winetest::ShippedProgram("Quillmark.Exe"), files / "Quillmark.Exe");
     std::ofstream(files / "docs" / "en" / "Guide.txt") << "The guide.\r\n";
     std::ofstream(files / "Terms.txt") << "Read only.\r\n";
     std::ofstream(files / "README") << "No dot.\r\n";

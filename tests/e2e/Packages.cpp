@@ -133,7 +133,7 @@ void BuildSetup(winetest::WinePrefix& prefix, const std::string& setupKeys,
   const std::filesystem::path output =
       prefix.HostPath(folder) / std::string(windowsPath.substr(windowsPath.rfind('\\') + 1));
   RunHost({QM_QMPACK, "build", (work / "Setup.ini").string(), "--stub",
-           winetest::Win32Program("QuillmarkSetupStub.exe").string(), "-o", output.string(),
+           winetest::ShippedProgram("QuillmarkSetupStub.exe").string(), "-o", output.string(),
            "--set", "Files=" + files.string(), "--set", "License=License.rtf", "--set",
            "Icon=Icon.bmp", "--set", "OELogo=OELogo.bmp"},
           work);
