@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/Processes.h"
 #include "platform/Programs.h"
 #include "platform/RegistryApi.h"
 #include "platform/Shell.h"
@@ -14,6 +15,7 @@ struct Machine {
   FileSystem& files;
   Shell& shell;
   System& system;
+  Processes& processes;
   Programs& programs;
 };
 

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Processes.h"
 #include "platform/win32/Win32Programs.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Shell.h"
@@ -23,8 +24,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Win32FileSystem files;
   Win32Shell shell;
   Win32System system;
+  Win32Processes processes;
   Win32Programs programs;
-  qm::platform::Machine machine{registry, files, shell, system, programs};
+  qm::platform::Machine machine{registry, files, shell, system, processes, programs};
   qm::toolkit::win32::Win32Backend backend;
   qm::toolkit::Application application(backend, shell);
   try {

@@ -18,6 +18,7 @@ class FormInstallWindow : public InstallWindow {
       : application_(application), bar_(bar), license_(license), files_(files) {}
 
   void ProcessMessages() override { application_.ProcessMessages(); }
+  void WaitForMessages(std::uint32_t ms) override { application_.WaitForMessages(ms); }
   bool Terminated() const override { return application_.Terminated(); }
   void SetProgressMax(int max) override { bar_.SetRange(bar_.Min(), max); }
   void SetProgressPosition(int position) override { bar_.SetPosition(position); }

@@ -26,6 +26,11 @@ class TestWindow : public InstallWindow {
     ++processed;
     if (onProcess) onProcess();
   }
+  // Nothing can arrive meanwhile: the time passes at once.
+  void WaitForMessages(std::uint32_t ms) override {
+    ++waits;
+    sim_.system.AdvanceTicks(ms);
+  }
   bool Terminated() const override { return terminated; }
   void SetProgressMax(int value) override { max = value; }
   void SetProgressPosition(int position) override {
@@ -40,6 +45,7 @@ class TestWindow : public InstallWindow {
   static constexpr char kLicense[] = "{\\rtf1\\ansi Licence.\\par}";
 
   int processed = 0;
+  int waits = 0;
   bool terminated = false;
   int max = 0;
   std::vector<Position> positions;
