@@ -16,6 +16,7 @@
 
 #include "bench/animation/WineProcessCpu.h"
 #include "tests/e2e/Driver.h"
+#include "tests/e2e/Wizard.h"
 #include "tests/wine/WinePrefix.h"
 
 namespace {
@@ -55,6 +56,8 @@ Share SetupRound(int round) {
   WinePrefix prefix(qm::winetest::WindowsVersion::WinXP, "bench-setup-" + std::to_string(round));
   prefix.CopyIn(std::filesystem::path(QM_NATIVE_BIN_DIR) / "QuillmarkSetup.exe",
                 "C:\\Setup\\QuillmarkSetup.exe");
+  // The detection then neither asks nor searches.
+  qm::e2e::UseOutlookExpressAsDefaultClient(prefix);
   qm::winetest::WineProcess setup = prefix.Start("C:\\Setup\\QuillmarkSetup.exe");
   Driver driver(prefix);
   DriverScript script;

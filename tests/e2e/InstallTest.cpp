@@ -171,6 +171,7 @@ TEST_P(OutlookExpressInstallTest, InstallsTheFilesTheSettingsAndTheFirewallEntry
              "AppName = Velko Quillmark\nMailProg = OutlookExpress\nVersion = 1.0.0\n"
              "Comments = Signatures\nSupport = http://www.velko.example/support\n",
              MakeFiles(), kSetupExe);
+  UseOutlookExpressAsDefaultClient(prefix);
   // Outlook Express starts with Windows, from the machine's Run key.
   prefix.SetString(kRun, "MSIMN", "\"C:\\Program Files\\Outlook Express\\msimn.exe\" /noshow");
   prefix.SetString(kUserRun, "Other", "C:\\Tools\\Other.exe");
@@ -205,7 +206,8 @@ TEST_P(OutlookExpressInstallTest, InstallsTheFilesTheSettingsAndTheFirewallEntry
   ASSERT_TRUE(firstTime.has_value());
   EXPECT_EQ(firstTime->type, winetest::RegValue::Type::Dword);
   EXPECT_EQ(firstTime->dword, 1u);
-  EXPECT_TRUE(prefix.ReadValue(kSettings, "OEFile").has_value());
+  // The path the detection found from the default mail client.
+  EXPECT_EQ(Text(kSettings, "OEFile"), "C:\\Program Files\\Outlook Express\\MSIMN.EXE");
   const std::optional<winetest::RegValue> launch = prefix.ReadValue(kSettings, "Launch OE");
   ASSERT_TRUE(launch.has_value());
   EXPECT_EQ(launch->dword, 1u);
@@ -227,6 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InstallTest, OutlookRegistersTheComponentAndNeverTouchesWhatWasPlantedBesideTheSetup) {
   UseDemoSetup("QuillmarkSetup-Outlook.exe");
+  UseOutlookAsDefaultClient(prefix);
   prefix.SetString("HKLM\\Software\\Microsoft\\Office\\9.0\\Common", "Path", "C:\\Office");
   // The installation keeps the mail program's path from its App Paths entry.
   prefix.WriteFile("C:\\Program Files\\Microsoft Office\\Office\\OUTLOOK.EXE", "MZ");
