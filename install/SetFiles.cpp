@@ -13,6 +13,7 @@
 #include "install/RegistryNames.h"
 #include "platform/Exception.h"
 #include "platform/TRegistry.h"
+#include "unzip/TUnZipper.h"
 
 namespace qm::install {
 namespace {
@@ -46,6 +47,15 @@ void SetFiles(platform::Machine& machine, SetupState& state, const std::string& 
   for (int step = 1; step <= kProgressSteps; ++step) {
     window.SetProgressPosition(step);
     GoSleep(machine.system, window, StepWait(step));
+  }
+
+  {
+    // The extractor's errors for a missing, empty or unreadable archive and a destination that
+    // was not made are the installation's: the error box, and nothing after it.
+    unzip::TUnZipper MyUnZip(machine.files);
+    MyUnZip.SetFileName(state.TempDir + kAppArchiveFile);
+    MyUnZip.SetBaseDirectory(state.InstallDir);
+    MyUnZip.ExtractFiles("*.*");
   }
 
   try {

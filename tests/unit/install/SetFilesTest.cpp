@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/sim/SimMachine.h"
 #include "tests/support/Bytes.h"
 #include "tests/unit/install/TestWindow.h"
+#include "tests/unit/unzip/TestZip.h"
+#include "unzip/UnZipError.h"
 
 namespace qm::install {
 namespace {
@@ -18,11 +21,29 @@ namespace {
 using platform::RootKey;
 using platform::sim::SimPrograms;
 using qm::test::MakeDll;
+using unzip::test::BuildZip;
+using unzip::test::TestEntry;
 
 constexpr char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kSettings[] = "Software\\Velko\\Quillmark";
 constexpr char kDestination[] = "D:\\Apps\\Velko\\Quillmark";
 constexpr char kInstallDir[] = "D:\\Apps\\Velko\\Quillmark\\";
+constexpr char kAppZip[] = "C:\\users\\root\\Temp\\App.Zip";
+
+TestEntry Entry(const std::string& name, const std::string& data) {
+  return TestEntry(name, std::vector<std::uint8_t>(data.begin(), data.end()));
+}
+
+// An application's archive: the program, a guide in a folder of its own with the folder's own
+// entry, a name without a dot, and a read-only file with a time of its own.
+std::vector<TestEntry> ApplicationEntries() {
+  TestEntry terms = Entry("Terms.txt", "Terms.");
+  terms.attributes = 0x21;                   // read-only, archive
+  terms.dosDate = (39 << 9) | (3 << 5) | 4;  // 2019-03-04
+  terms.dosTime = (5 << 11) | (6 << 5) | 4;  // 05:06:08
+  return {Entry("Quillmark.Exe", "MZ program"), Entry("Help/", ""),
+          Entry("Help/Guide.chm", "ITSF guide"), Entry("README", "Read me."), terms};
+}
 
 class SetFilesTest : public ::testing::Test {
  protected:
@@ -33,6 +54,17 @@ class SetFilesTest : public ::testing::Test {
     state.MailProg = datafile::kOutlookExpress;
     state.MailProgExe = "C:\\Program Files\\Outlook Express\\msimn.exe";
     state.TempDir = "C:\\users\\root\\Temp\\";
+    UseArchive(ApplicationEntries());
+  }
+
+  void UseArchive(const std::vector<TestEntry>& entries) {
+    sim.files.SeedFile(kAppZip, BuildZip(entries).bytes);
+  }
+  std::string Installed(const std::string& name) const { return kInstallDir + name; }
+  std::optional<std::string> InstalledText(const std::string& name) const {
+    const auto bytes = sim.files.FileBytes(Installed(name));
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
   }
 
   void Install() { SetFiles(sim.Get(), state, kDestination, window); }
@@ -68,9 +100,13 @@ class SetFilesTest : public ::testing::Test {
 
 TEST_F(SetFilesTest, AnimatesForSixSecondsThenWritesTheFilesAndSettings) {
   bool uninstallDataBeforeLicence = true;
+  bool extractedBeforeLicence = false;
   window.onSaveLicense = [&] {
     uninstallDataBeforeLicence = sim.files.FileExists(std::string(kInstallDir) + "Uninstall.000");
+    extractedBeforeLicence = sim.files.FileExists(Installed("Quillmark.Exe"));
   };
+  bool extractedDuringAnimation = false;
+  window.onProcess = [&] { extractedDuringAnimation |= sim.files.FileExists(Installed("README")); };
 
   Install();
 
@@ -91,6 +127,19 @@ TEST_F(SetFilesTest, AnimatesForSixSecondsThenWritesTheFilesAndSettings) {
   }
   EXPECT_EQ(total, 6040u);
   EXPECT_GT(window.processed, 0);
+
+  // The bar is full before the extraction starts.
+  EXPECT_FALSE(extractedDuringAnimation);
+  EXPECT_TRUE(extractedBeforeLicence);
+  // Flattened into the destination; the stored folders are not made.
+  EXPECT_EQ(InstalledText("Quillmark.Exe"), "MZ program");
+  EXPECT_EQ(InstalledText("Guide.chm"), "ITSF guide");
+  EXPECT_EQ(InstalledText("README"), "Read me.");
+  EXPECT_FALSE(sim.files.DirectoryExists(Installed("Help")));
+  const std::optional<platform::FindData> terms = sim.files.FindFirst(Installed("Terms.txt"));
+  ASSERT_TRUE(terms.has_value());
+  EXPECT_NE(terms->attributes & platform::kAttrReadOnly, 0u);
+  EXPECT_EQ(terms->modified, (platform::LocalTime{2019, 3, 4, 5, 6, 8}));
 
   EXPECT_EQ(window.savedLicenses,
             std::vector<std::string>{std::string(kInstallDir) + "License.Rtf"});
@@ -158,7 +207,9 @@ INSTANTIATE_TEST_SUITE_P(Install, LaunchOETest,
 
 TEST_F(SetFilesTest, OutlookRegistersTheComponentFromTheDestination) {
   state.MailProg = datafile::kOutlook;
-  sim.files.SeedFile(std::string(kInstallDir) + "Quillmark.Dll", MakeDll({"DllRegisterServer"}));
+  std::vector<TestEntry> entries = ApplicationEntries();
+  entries.emplace_back("bin/Quillmark.Dll", MakeDll({"DllRegisterServer"}));
+  UseArchive(entries);
   std::optional<std::string> pathDuringRun;
   bool uninstallDataDuringRun = false;
   sim.programs.OnStart = [&](const SimPrograms::StartCall&) {
@@ -215,8 +266,11 @@ TEST_F(SetFilesTest, AnotherTargetRunsNeitherBranch) {
   // Close to the Outlook Express text, but not it.
   state.MailProg = "Microsoft Outlook Express";
   sim.registry.SeedString(RootKey::CurrentUser, kRun, "MSIMN", "C:\\oe\\msimn.exe");
-  sim.files.SeedFile(std::string(kInstallDir) + "Quillmark.Dll", MakeDll({"DllRegisterServer"}));
+  std::vector<TestEntry> entries = ApplicationEntries();
+  entries.emplace_back("Quillmark.Dll", MakeDll({"DllRegisterServer"}));
+  UseArchive(entries);
   Install();
+  EXPECT_TRUE(sim.files.FileExists(Installed("Quillmark.Dll")));
   EXPECT_TRUE(sim.programs.Loads().empty());
   EXPECT_FALSE(AutoStart().has_value());
   EXPECT_TRUE(sim.registry.ValueExists(RootKey::CurrentUser, kRun, "MSIMN"));
@@ -274,6 +328,85 @@ TEST_F(SetFilesTest, AnUninstallDataFileThatCannotBeWrittenEndsTheInstallation) 
   EXPECT_EQ(error.rfind("Cannot ", 0), 0u) << error;
   EXPECT_FALSE(AutoStart().has_value());
   EXPECT_FALSE(sim.registry.Exists(RootKey::CurrentUser, kSettings));
+}
+
+struct ArchiveErrorCase {
+  const char* name;
+  std::function<void(platform::sim::SimMachine&)> setUp;
+  const char* destination;
+  const char* named;  // what the message names
+};
+
+void PrintTo(const ArchiveErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class ArchiveErrorTest : public SetFilesTest,
+                         public ::testing::WithParamInterface<ArchiveErrorCase> {};
+
+TEST_P(ArchiveErrorTest, StopsAfterTheAnimationBeforeAnythingIsWritten) {
+  const ArchiveErrorCase& c = GetParam();
+  c.setUp(sim);
+  std::string error = "no error";
+  try {
+    SetFiles(sim.Get(), state, c.destination, window);
+  } catch (const Exception& e) {
+    error = e.what();
+  }
+  EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  EXPECT_EQ(window.positions.size(), 10u);
+  EXPECT_TRUE(window.savedLicenses.empty());
+  const std::string folder = std::string(c.destination) + "\\";
+  EXPECT_FALSE(sim.files.FileExists(folder + "Uninstall.000"));
+  EXPECT_FALSE(sim.files.FileExists(folder + "Quillmark.Exe"));
+  EXPECT_FALSE(AutoStart().has_value());
+  EXPECT_FALSE(sim.registry.Exists(RootKey::CurrentUser, kSettings));
+}
+
+void EmptyArchive(platform::sim::SimMachine& sim) {
+  sim.files.SeedFile(kAppZip, std::string_view());
+}
+void NoArchive(platform::sim::SimMachine& sim) { sim.files.DeleteFile(kAppZip); }
+void CutArchive(platform::sim::SimMachine& sim) {
+  sim.files.SeedFile(kAppZip, std::string_view("PK\x03\x04 and no more"));
+}
+void Nothing(platform::sim::SimMachine&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Install, ArchiveErrorTest,
+    ::testing::Values(
+        // A package without its "Application" record stages an empty archive.
+        ArchiveErrorCase{"EmptyArchive", EmptyArchive, kDestination, "App.Zip"},
+        ArchiveErrorCase{"MissingArchive", NoArchive, kDestination, "App.Zip"},
+        ArchiveErrorCase{"NotAnArchive", CutArchive, kDestination, "App.Zip"},
+        // There is no drive Q:, so the folder was not made; the extractor says so.
+        ArchiveErrorCase{"DestinationNotMade", Nothing, "Q:\\Apps\\Quillmark",
+                         "Q:\\Apps\\Quillmark"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetFilesTest, AnEntryTheDiskCannotTakeIsSkippedAndTheInstallationGoesOn) {
+  UseArchive({Entry("First.txt", "first"),
+              TestEntry("Big.dat", unzip::test::NoiseBytes(200000, 7), 0),
+              Entry("Last.txt", "last")});
+  sim.files.SetDriveCapacity('D', 100000);
+  Install();
+  EXPECT_EQ(InstalledText("First.txt"), "first");
+  // Nothing half written is left in its place.
+  EXPECT_FALSE(sim.files.FileExists(Installed("Big.dat")));
+  EXPECT_EQ(InstalledText("Last.txt"), "last");
+  EXPECT_EQ(UninstallAppName(), "Velko Quillmark");
+  EXPECT_EQ(Setting("Application Path"), kInstallDir);
+  EXPECT_TRUE(sim.shell.MessageBoxes().empty());
+}
+
+TEST_F(SetFilesTest, AFileInUseStaysAsItWasAndTheOtherFilesAreReplaced) {
+  sim.files.SeedFile(Installed("README"), std::string_view("old read-me"));
+  sim.files.SeedFile(Installed("Quillmark.Exe"), std::string_view("old program"));
+  sim.files.SetHeldByOtherProcess(Installed("README"), true);
+  Install();
+  sim.files.SetHeldByOtherProcess(Installed("README"), false);
+  EXPECT_EQ(InstalledText("README"), "old read-me");
+  EXPECT_EQ(InstalledText("Quillmark.Exe"), "MZ program");
+  EXPECT_EQ(InstalledText("Guide.chm"), "ITSF guide");
+  EXPECT_TRUE(sim.shell.MessageBoxes().empty());
 }
 
 struct SettingsKeyCase {
