@@ -29,8 +29,8 @@ class StartedProgram {
 class Programs {
  public:
   virtual ~Programs() = default;
-  // The library loaded with its own folder first in the search for what it imports; nothing
-  // when it does not load.
+  // The library loaded with its own folder first in the search for what it imports; nothing,
+  // and no box of the system's, when it does not load.
   virtual std::unique_ptr<Library> LoadLibrary(const std::string& path) = 0;
   // The system folder (GetSystemDirectory), without a trailing backslash.
   virtual std::string SystemFolder() = 0;

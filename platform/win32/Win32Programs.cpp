@@ -22,6 +22,19 @@ struct HandleDeleter {
 };
 using KernelHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleDeleter>;
 
+// The system's own boxes for a library that cannot be loaded (a missing entry point of what it
+// imports, say) switched off for as long as it lives: the caller alone decides what is shown.
+class QuietLoads {
+ public:
+  QuietLoads() : previous_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
+  ~QuietLoads() { SetErrorMode(previous_); }
+  QuietLoads(const QuietLoads&) = delete;
+  QuietLoads& operator=(const QuietLoads&) = delete;
+
+ private:
+  UINT previous_;
+};
+
 class Win32Library : public Library {
  public:
   explicit Win32Library(ModuleHandle module) : module_(std::move(module)) {}
@@ -55,6 +68,7 @@ class Win32StartedProgram : public StartedProgram {
 std::unique_ptr<Library> Win32Programs::LoadLibrary(const std::string& path) {
   // The altered search path looks for what the library imports in its own folder first, not
   // in the setup's.
+  const QuietLoads quiet;
   ModuleHandle module(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (module == nullptr) return nullptr;
   return std::make_unique<Win32Library>(std::move(module));
