@@ -10,14 +10,15 @@
 #include "uninstall/RemoveSettings.h"
 #include "uninstall/RemoveShortcuts.h"
 #include "uninstall/UninstallEntry.h"
+#include "uninstall/UnregisterComponent.h"
 
 namespace qm::uninstall {
 
 TRemovalReport RemoveInstallation(platform::Machine& machine, MessagePump& pump,
                                   const TInstallation& installation) {
-  (void)pump;
   TRemovalReport report;
   RemoveShortcuts(machine.files, installation, report);
+  UnregisterComponent(machine, pump, installation, report);
   RemoveAutoStart(machine, installation, report);
   RemoveFirewallEntry(machine, installation, report);
   RemoveSettings(machine, installation, report);

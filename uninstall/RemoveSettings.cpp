@@ -14,9 +14,6 @@
 namespace qm::uninstall {
 namespace {
 
-constexpr char kApplicationPathValue[] = "Application Path";
-constexpr char kLaunchOEValue[] = "Launch OE";
-constexpr char kOEFileValue[] = "OEFile";
 // The name Outlook Express's own setup gives its auto-start value.
 constexpr char kMailAutoStartValue[] = "MSIMN";
 
@@ -52,16 +49,16 @@ void RemoveSettings(platform::Machine& machine, const TInstallation& installatio
   platform::TRegistry reg(machine.registry);
   if (!reg.KeyExists(install::kSettingsKey)) return;
   if (auto path = ReadStringValue(machine.registry, RootKey::CurrentUser, install::kSettingsKey,
-                                  kApplicationPathValue)) {
+                                  install::kApplicationPathValue)) {
     AddSlash(*path);
     // Another installation's settings.
     if (!platform::SameText(*path, installation.InstallDir)) return;
   }
   // Read before the key goes.
-  const auto launchOE =
-      ReadDwordValue(machine.registry, RootKey::CurrentUser, install::kSettingsKey, kLaunchOEValue);
-  const auto mailProgram =
-      ReadStringValue(machine.registry, RootKey::CurrentUser, install::kSettingsKey, kOEFileValue);
+  const auto launchOE = ReadDwordValue(machine.registry, RootKey::CurrentUser,
+                                       install::kSettingsKey, install::kLaunchOEValue);
+  const auto mailProgram = ReadStringValue(machine.registry, RootKey::CurrentUser,
+                                           install::kSettingsKey, install::kOEFileValue);
   RestoreMailAutoStart(machine, launchOE.value_or(0), mailProgram.value_or(""));
   if (!reg.DeleteKey(install::kSettingsKey)) {
     report.NotRemoved(KeyDisplayName(RootKey::CurrentUser, install::kSettingsKey));

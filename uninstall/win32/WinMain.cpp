@@ -8,6 +8,7 @@
 
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Processes.h"
+#include "platform/win32/Win32Programs.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32SelfRemoval.h"
 #include "platform/win32/Win32Shell.h"
@@ -26,7 +27,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Win32Shell shell;
   Win32System system;
   Win32Processes processes;
-  Machine machine{registry, files, shell, system, processes};
+  Win32Programs programs;
+  Machine machine{registry, files, shell, system, processes, programs};
   Win32SelfRemoval selfRemoval;
   qm::uninstall::win32::ThreadMessagePump pump;
   try {

@@ -6,6 +6,7 @@
 
 #include "datafile/PackageNames.h"
 #include "install/RegistryNames.h"
+#include "tests/support/Bytes.h"
 #include "tests/unit/uninstall/MachineSnapshot.h"
 #include "tests/unit/uninstall/UninstallFixture.h"
 
@@ -291,6 +292,66 @@ TEST_F(UninstallTest, AProgramThatWillNotCloseIsWaitedForABoundedTime) {
   EXPECT_EQ(sim.processes.CloseCommands().size(), 1u);
   EXPECT_EQ(selfRemoval.Starts().size(), 1u) << "the removal goes on and reports the file";
 }
+
+TEST_F(UninstallTest, TheComponentIsUnregisteredByTheSystemsRegsvr32OnItsFullPath) {
+  Install(Target::Outlook);
+  EXPECT_EQ(Uninstall(), 0);
+  ASSERT_EQ(sim.programs.Starts().size(), 1u);
+  EXPECT_EQ(sim.programs.Starts()[0].program, "C:\\windows\\system32\\regsvr32.exe");
+  EXPECT_EQ(sim.programs.Starts()[0].parameters,
+            "/u /s \"C:\\Program Files\\Velko\\Quillmark\\Quillmark.Dll\"");
+  // Waited for, and the library let go before its file goes.
+  EXPECT_EQ(sim.programs.WaitCount(), 2);
+  EXPECT_EQ(sim.programs.LoadedCount(), 0);
+  EXPECT_FALSE(sim.registry.Exists(RootKey::ClassesRoot, kComponentClass));
+  EXPECT_FALSE(sim.files.FileExists(InDir(datafile::kComponentFile)));
+}
+
+struct ComponentCase {
+  const char* what;
+  void (*arrange)(UninstallTest&);
+  bool reported;
+};
+
+class ComponentCases : public UninstallTest, public ::testing::WithParamInterface<ComponentCase> {};
+
+TEST_P(ComponentCases, Regsvr32IsAskedForOnlyForALibraryThatCanBeUnregistered) {
+  Install(Target::Outlook);
+  GetParam().arrange(*this);
+  Uninstall();
+  // Asked for once when it cannot start; otherwise never.
+  EXPECT_EQ(sim.programs.Starts().size(), GetParam().reported ? 1u : 0u) << GetParam().what;
+  EXPECT_EQ(Has(BoxTexts().back(), "The registration of " + InDir(datafile::kComponentFile)),
+            GetParam().reported)
+      << BoxTexts().back();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComponentCases,
+    ::testing::Values(ComponentCase{"a library without DllUnregisterServer",
+                                    [](UninstallTest& t) {
+                                      t.sim.files.SeedFile(
+                                          t.InDir(datafile::kComponentFile),
+                                          qm::test::MakeDll({"DllRegisterServer"}));
+                                    },
+                                    false},
+                      ComponentCase{"a file that is no library",
+                                    [](UninstallTest& t) {
+                                      t.sim.files.SeedFile(t.InDir(datafile::kComponentFile),
+                                                           std::string_view("not a library"));
+                                    },
+                                    false},
+                      ComponentCase{"a library the package did not install",
+                                    [](UninstallTest& t) {
+                                      t.SetFileList({"Quillmark.Exe", "ReadMe.txt"});
+                                    },
+                                    false},
+                      ComponentCase{"a regsvr32 that does not start",
+                                    [](UninstallTest& t) {
+                                      t.sim.files.DeleteFile("C:\\windows\\system32\\regsvr32.exe");
+                                    },
+                                    true}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace qm::uninstall::test

@@ -1,5 +1,6 @@
 #include "tests/unit/uninstall/UninstallFixture.h"
 
+#include <optional>
 #include <string_view>
 
 #include "common/SetupState.h"
@@ -9,6 +10,7 @@
 #include "install/RegisterApp.h"
 #include "install/RegistryNames.h"
 #include "platform/Stream.h"
+#include "tests/support/Bytes.h"
 #include "uninstall/CommandLine.h"
 #include "uninstall/RunUninstaller.h"
 
@@ -29,6 +31,17 @@ UninstallTest::UninstallTest() {
   sim.SetKey(RootKey::LocalMachine, install::kRunKey);
   sim.SetKey(RootKey::CurrentUser, install::kRunKey);
   sim.SetKey(RootKey::LocalMachine, std::string(install::kUninstallKey).substr(1));
+  sim.SetKey(RootKey::ClassesRoot, "CLSID");
+  // The system's regsvr32 as the component answers it: /u takes its class away again.
+  sim.programs.OnStart = [this](const platform::sim::SimPrograms::StartCall& call)
+      -> std::optional<platform::sim::SimPrograms::Run> {
+    if (!sim.files.FileExists(call.program)) return std::nullopt;
+    if (call.parameters != "/u /s \"" + InDir(datafile::kComponentFile) + "\"") {
+      return platform::sim::SimPrograms::Run{};
+    }
+    return platform::sim::SimPrograms::Run{
+        2, [this] { sim.registry.DeleteTree(RootKey::ClassesRoot, kComponentClass); }};
+  };
 }
 
 std::vector<std::string> UninstallTest::PackageFiles(Target target) const {
@@ -50,7 +63,14 @@ std::string UninstallTest::DesktopLink() const {
 void UninstallTest::Install(Target target) {
   SetFileList(PackageFiles(target));
   for (const std::string& name : PackageFiles(target)) {
-    sim.files.SeedFile(InDir(name), std::string_view("MZ " + name));
+    if (name == datafile::kComponentFile) {
+      sim.files.SeedFile(InDir(name),
+                         qm::test::MakeDll({"DllRegisterServer", "DllUnregisterServer"}));
+      sim.SetString(RootKey::ClassesRoot, std::string(kComponentClass) + "\\InprocServer32", "",
+                    InDir(name));
+    } else {
+      sim.files.SeedFile(InDir(name), std::string_view("MZ " + name));
+    }
   }
   sim.files.SeedFile(InDir(datafile::kLicenseFile), std::string_view("{\\rtf1 Licence}"));
   sim.files.SeedFile(InDir(datafile::kUninstallerFile), uninstallerBytes);
