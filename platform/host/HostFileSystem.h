@@ -19,6 +19,7 @@ class HostFileSystem : public FileSystem {
   bool RenameFile(const std::string& from, const std::string& to) override;
   std::vector<FindData> ListFolder(const std::string& folder) override;
   std::optional<FindData> FindFirst(const std::string& pattern) override;
+  std::vector<FindData> FindAll(const std::string& pattern) override;
   std::string CurrentFolder() override;
   bool SetCurrentFolder(const std::string& folder) override;
   DriveType GetDriveType(const std::string& root) override;
