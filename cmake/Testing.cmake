@@ -1,6 +1,8 @@
 # Unit tests: the same GoogleTest sources build natively (sanitizers on) and as Win32 programs that
-# run under Wine, one CTest entry per program, each in a prefix of its own.
-if(QM_WIN32)
+# run under Wine, one CTest entry per program, each in a prefix of its own. The shipped tree has
+# neither GoogleTest nor tests: its compiler has no std::mutex.
+if(QM_SHIPPED_TREE)
+elseif(QM_WIN32)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -21,7 +23,7 @@ endif()
 # qm_add_unit_test(NAME SOURCES ... LIBS ... [WINE]): WINE also builds it for Windows.
 function(qm_add_unit_test name)
   cmake_parse_arguments(T "WINE" "" "SOURCES;LIBS" ${ARGN})
-  if(QM_WIN32 AND NOT T_WINE)
+  if(QM_SHIPPED_TREE OR (QM_WIN32 AND NOT T_WINE))
     return()
   endif()
   add_executable(${name} ${T_SOURCES})

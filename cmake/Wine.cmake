@@ -16,7 +16,9 @@ function(qm_add_wine_template_fixture)
   set_tests_properties(wine_template PROPERTIES FIXTURES_SETUP wine_template TIMEOUT 600)
 endfunction()
 
-if(QM_WIN32)
+if(QM_SHIPPED_TREE)
+  # The shipped tree runs nothing under Wine itself: the native build's tests run its programs.
+elseif(QM_WIN32)
   if(NOT QM_WINE_FIXTURE_FROM_PARENT)
     qm_add_wine_template_fixture()
   endif()

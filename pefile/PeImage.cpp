@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
-#include "pefile/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "platform/Exception.h"
 
 namespace qm::pefile {
+
+using platform::InRange;
+using platform::ReadU16;
+using platform::ReadU32;
 
 namespace {
 

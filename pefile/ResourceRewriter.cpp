@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
-#include "pefile/ByteOrder.h"
 #include "pefile/PeChecksum.h"
+#include "platform/ByteOrder.h"
 #include "platform/Exception.h"
 
 namespace qm::pefile {
+
+using platform::AlignUp;
+using platform::PutU32;
 
 namespace {
 

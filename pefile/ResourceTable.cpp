@@ -5,10 +5,18 @@
 #include <set>
 #include <span>
 
-#include "pefile/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "platform/Exception.h"
 
 namespace qm::pefile {
+
+using platform::AppendU16;
+using platform::InRange;
+using platform::PadTo;
+using platform::PutU16;
+using platform::PutU32;
+using platform::ReadU16;
+using platform::ReadU32;
 
 namespace {
 

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 
-#include "pefile/ByteOrder.h"
 #include "pefile/DerReader.h"
 #include "pefile/Digest.h"
+#include "platform/ByteOrder.h"
 #include "platform/Exception.h"
 
 namespace qm::pefile {
+
+using platform::InRange;
+using platform::ReadU16;
+using platform::ReadU32;
 
 namespace {
 

@@ -2,10 +2,15 @@
 
 #include <cstdio>
 
-#include "pefile/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "platform/Windows1252.h"
 
 namespace qm::pefile {
+
+using platform::AppendU16;
+using platform::AppendU32;
+using platform::PadTo;
+using platform::PutU16;
 
 namespace {
 

@@ -2,7 +2,13 @@
 # Fails unless every .exe and .dll under the given folders imports system DLLs only. A MinGW
 # runtime DLL (libstdc++, libgcc, winpthread) or zlib1.dll is present under Wine but not on a
 # user's Windows, so the program would not start there.
-#   check-imports.sh FOLDER...        (OBJDUMP names the PE-aware objdump)
+#
+# With --shipped LIST, for the programs users run: every function imported by name or ordinal
+# must also be in LIST and be exported by Windows 2000 SP4, and the subsystem version in the PE
+# header must be 5.0 or less. Windows refuses to start a program that imports a function its
+# DLLs lack or that asks for a newer subsystem than its own; Wine's version setting changes
+# nothing of that, so only the file tells.
+#   check-imports.sh [--shipped LIST] FOLDER...        (OBJDUMP names the PE-aware objdump)
 set -uo pipefail
 
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
@@ -10,10 +16,62 @@ allowed=" kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll o
  comctl32.dll comdlg32.dll msvcrt.dll shlwapi.dll version.dll "
 allowed=$(tr '\n' ' ' <<<"$allowed")
 
-(($# > 0)) || { echo "usage: check-imports.sh FOLDER..." >&2; exit 2; }
+# The systems a version in LIST may name; the first ones are Windows 2000 SP4 or older.
+old_enough=" NT3.1 NT3.5 NT3.51 NT4 2000 2000SP1 2000SP2 2000SP3 2000SP4 "
+too_new=" XP XPSP1 XPSP2 XPSP3 2003 Vista 7 8 8.1 10 11 "
+
+usage() { echo "usage: check-imports.sh [--shipped LIST] FOLDER..." >&2; exit 2; }
+
+list=
+if [[ ${1:-} == --shipped ]]; then
+  (($# >= 2)) || usage
+  list=$2
+  shift 2
+fi
+(($# > 0)) || usage
 command -v "$objdump" >/dev/null || { echo "$objdump is not installed" >&2; exit 1; }
 
+declare -A oldest=()
+if [[ -n $list ]]; then
+  [[ -f $list ]] || { echo "$list: no such list"; exit 1; }
+  listName=$(basename "$list")
+  number=0
+  listBad=0
+  while IFS= read -r line || [[ -n $line ]]; do
+    number=$((number + 1))
+    read -r -a fields <<<"$line"
+    # A comment fills a line or follows the three fields; "#17" as a function is an ordinal.
+    if ((${#fields[@]} == 0)) || [[ ${fields[0]} == \#* ]]; then continue; fi
+    where="$listName:$number"
+    if ((${#fields[@]} < 3)) || { ((${#fields[@]} > 3)) && [[ ${fields[3]} != \#* ]]; }; then
+      echo "$where: expected DLL FUNCTION OLDEST-WINDOWS, found: $line"
+      listBad=1
+    elif [[ ${fields[0]} != *.dll || ${fields[0]} != "${fields[0],,}" ]]; then
+      echo "$where: the DLL is written in lower case and ends in .dll: ${fields[0]}"
+      listBad=1
+    elif [[ $old_enough != *" ${fields[2]} "* && $too_new != *" ${fields[2]} "* ]]; then
+      echo "$where: unknown Windows version ${fields[2]} (known:$old_enough$too_new)"
+      listBad=1
+    elif [[ -n ${oldest["${fields[0]} ${fields[1]}"]:-} ]]; then
+      echo "$where: ${fields[0]} ${fields[1]} is listed twice"
+      listBad=1
+    else
+      oldest["${fields[0]} ${fields[1]}"]=${fields[2]}
+    fi
+  done <"$list"
+  ((listBad == 0)) || exit 1
+fi
+
+# Prints "DLL FUNCTION" for each import of a PE dump; an import by ordinal N is "#N".
+ImportsOf() {
+  awk '/^\tDLL Name:/ { dll = $3; next }
+       /^\tvma: +Hint\/Ord Member-Name/ { inTable = 1; next }
+       /^[[:space:]]*$/ { inTable = 0 }
+       inTable && NF >= 3 { print dll, ($3 == "<none>" ? "#" $2 : $3) }'
+}
+
 checked=0
+imports=0
 bad=0
 while IFS= read -r -d '' file; do
   if ! dump=$("$objdump" -p "$file" 2>&1); then
@@ -29,11 +87,40 @@ while IFS= read -r -d '' file; do
       bad=1
     fi
   done < <(sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p' <<<"$dump")
+  [[ -n $list ]] || continue
+  major=$(sed -n 's/^MajorSubsystemVersion[[:space:]]*//p' <<<"$dump")
+  minor=$(sed -n 's/^MinorSubsystemVersion[[:space:]]*//p' <<<"$dump")
+  if [[ ! $major =~ ^[0-9]+$ || ! $minor =~ ^[0-9]+$ ]] || ((major > 5 || (major == 5 && minor > 0))); then
+    echo "$file asks for subsystem version ${major:-?}.${minor:-?}, newer than Windows 2000's 5.0"
+    bad=1
+  fi
+  while read -r dll function; do
+    lower=${dll,,}
+    [[ $allowed == *" $lower "* ]] || continue  # told above
+    imports=$((imports + 1))
+    version=${oldest["$lower $function"]:-}
+    if [[ -z $version ]]; then
+      echo "$file imports $dll $function, which $listName does not list:" \
+           "add it with the oldest Windows that exports it"
+      bad=1
+    elif [[ $too_new == *" $version "* ]]; then
+      echo "$file imports $dll $function, which needs Windows $version (newer than Windows" \
+           "2000 SP4): look it up at run time with GetProcAddress"
+      bad=1
+    fi
+  done < <(ImportsOf <<<"$dump")
 done < <(find -H "$@" -path '*/CMakeFiles' -prune -o -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
 
 if ((checked == 0)); then
   echo "no .exe or .dll found under $*"
   exit 1
 fi
-((bad == 0)) && echo "$checked programs and libraries import system DLLs only"
+if ((bad == 0)); then
+  if [[ -n $list ]]; then
+    echo "$checked programs and libraries import system DLLs only, and only functions that" \
+         "Windows 2000 SP4 exports ($imports imports)"
+  else
+    echo "$checked programs and libraries import system DLLs only"
+  fi
+fi
 exit $bad

@@ -3,15 +3,15 @@
 #include <array>
 #include <string_view>
 
-#include "pefile/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "platform/Windows1252.h"
 
 namespace qm::platform::sim {
 
 namespace {
 
-using pefile::AppendU16;
-using pefile::AppendU32;
+using platform::AppendU16;
+using platform::AppendU32;
 
 constexpr std::uint32_t kHeaderSize = 0x4C;
 // 00021401-0000-0000-C000-000000000046 in its stored byte order.

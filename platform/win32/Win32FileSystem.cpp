@@ -71,13 +71,20 @@ class Win32FileStream : public Stream {
     const DWORD method = origin == SeekOrigin::Begin
                              ? FILE_BEGIN
                              : (origin == SeekOrigin::Current ? FILE_CURRENT : FILE_END);
-    LARGE_INTEGER distance;
-    distance.QuadPart = offset;
-    LARGE_INTEGER result;
-    if (!::SetFilePointerEx(handle_.get(), distance, &result, method)) {
-      throw EStreamError(SystemReason(::GetLastError()));
+    // Not SetFilePointerEx, which the documentation gives Windows XP as the oldest system for.
+    // The high half goes in and comes back through `high`; a low half of 0xFFFFFFFF is a
+    // failure only when the last error says so.
+    const auto distance = static_cast<std::uint64_t>(offset);
+    LONG high = static_cast<LONG>(distance >> 32);
+    ::SetLastError(NO_ERROR);
+    const DWORD low =
+        ::SetFilePointer(handle_.get(), static_cast<LONG>(distance & 0xFFFFFFFFu), &high, method);
+    if (low == INVALID_SET_FILE_POINTER) {
+      const DWORD error = ::GetLastError();
+      if (error != NO_ERROR) throw EStreamError(SystemReason(error));
     }
-    return result.QuadPart;
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<DWORD>(high)) << 32) |
+                                     low);
   }
 
   void SetSize(std::int64_t size) override {

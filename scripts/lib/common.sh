@@ -7,7 +7,7 @@ QM_JOBS=$(nproc)
 
 QM_PACKAGES=(
   cmake make g++ git libgtest-dev zlib1g-dev
-  g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
+  g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386 wine64 xvfb xauth x11-utils fonts-liberation fonts-wine
   zip unzip libarchive-tools imagemagick clang-format locales
   openssl osslsigncode  # signing the demo setup with a throwaway certificate (tests/signing)
@@ -56,11 +56,12 @@ qm_ensure_locale() {
   "${sudo[@]}" locale-gen </dev/null >/dev/null || return 1
 }
 
-# Configures and builds the native build, which builds the Win32 build as one of its steps.
+# Configures and builds the native build, which builds the two Win32 trees as steps of its own.
 # Keeps going past a failing target so that everything else still gets built.
 qm_build() {
   cmake -S "$QM_ROOT" -B "$QM_BUILD/native" -DCMAKE_BUILD_TYPE=Debug \
-    -DQM_WIN32_BUILD_DIR="$QM_BUILD/win32" </dev/null || return 1
+    -DQM_WIN32_BUILD_DIR="$QM_BUILD/win32" -DQM_SHIPPED_BUILD_DIR="$QM_BUILD/win32-shipped" \
+    </dev/null || return 1
   cmake --build "$QM_BUILD/native" -j "$QM_JOBS" -- -k </dev/null
 }
 

@@ -32,7 +32,7 @@ void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
 // is put in by the system's own resource update, under Wine.
 void EmbedAsIs(winetest::WinePrefix& prefix, const std::string& package, std::string_view target) {
   const std::string stub =
-      prefix.CopyIn(winetest::Win32Program("QuillmarkSetupStub.exe"), "C:\\qm\\Stub.exe");
+      prefix.CopyIn(winetest::ShippedProgram("QuillmarkSetupStub.exe"), "C:\\qm\\Stub.exe");
   const std::string embed =
       prefix.CopyIn(winetest::Win32Program("QmEmbed.exe"), "C:\\qm\\QmEmbed.exe");
   prefix.MakeFolder(std::string(target.substr(0, target.rfind('\\'))));
@@ -123,7 +123,7 @@ void MakeSetup(winetest::WinePrefix& prefix, const std::vector<PackageRecord>& r
   prefix.MakeFolder(folder);
   const std::filesystem::path output =
       prefix.HostPath(folder) / std::string(windowsPath.substr(windowsPath.rfind('\\') + 1));
-  RunHost({qmpack, "embed", winetest::Win32Program("QuillmarkSetupStub.exe").string(),
+  RunHost({qmpack, "embed", winetest::ShippedProgram("QuillmarkSetupStub.exe").string(),
            package.string(), "-o", output.string()},
           work);
 }

@@ -49,7 +49,7 @@ std::string Listing(const std::filesystem::path& file) {
 
 TEST(RealStub, EveryOtherResourceAndSectionSurvivesTheEmbedding) {
   ScratchFolder folder;
-  const std::filesystem::path stubFile = winetest::Win32Program("QuillmarkSetupStub.exe");
+  const std::filesystem::path stubFile = winetest::ShippedProgram("QuillmarkSetupStub.exe");
   const pefile::PeImage stub(ReadBytes(stubFile));
   const std::vector<pefile::ResourceEntry> before = KeptResources(stub);
   // The wizard's pictures, icon, manifest and clip are what is at stake.
@@ -93,7 +93,7 @@ TEST(RealStub, EveryOtherResourceAndSectionSurvivesTheEmbedding) {
 // of the original stub.
 TEST(RealStub, EmbeddingAgainReplacesThePackage) {
   ScratchFolder folder;
-  const std::filesystem::path stubFile = winetest::Win32Program("QuillmarkSetupStub.exe");
+  const std::filesystem::path stubFile = winetest::ShippedProgram("QuillmarkSetupStub.exe");
   const auto first = MakePackage(folder / "first", "Velko Quillmark", "1.0");
   const auto second = MakePackage(folder / "second", "Velko Quillmark Pro", "2.0");
   Embed(stubFile, first, folder / "First.exe");

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "pefile/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "platform/Exception.h"
 #include "platform/ItemIdList.h"
 #include "platform/Windows1252.h"
@@ -12,9 +12,9 @@ namespace qm::test {
 
 namespace {
 
-using pefile::InRange;
-using pefile::ReadU16;
-using pefile::ReadU32;
+using platform::InRange;
+using platform::ReadU16;
+using platform::ReadU32;
 using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint32_t kHeaderSize = 0x4C;

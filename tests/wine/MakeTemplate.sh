@@ -5,6 +5,10 @@ set -euo pipefail
 
 template=${1:?usage: MakeTemplate.sh TEMPLATE_DIR [PREFIXES_DIR]}
 prefixes=${2:-}
+# Raised whenever the recipe below changes, so that a template made by an older one is remade.
+recipe=2
+# Wine's own fonts (package fonts-wine): the bitmap MS Sans Serif, Tahoma, Marlett and the rest.
+wine_fonts=${QM_WINE_FONTS:-/usr/share/wine/fonts}
 mkdir -p "$(dirname "$template")"
 exec 9>"$template.lock"
 flock 9
@@ -12,7 +16,7 @@ flock 9
 if [[ -n $prefixes && -d $prefixes ]]; then
   find "$prefixes" -mindepth 1 -maxdepth 1 -type d -mmin +60 -exec rm -rf {} +
 fi
-if [[ -f $template/.qm-template-done ]]; then
+if [[ $(cat "$template/.qm-template-done" 2>/dev/null) == "$recipe" ]]; then
   exit 0
 fi
 
@@ -21,6 +25,7 @@ rm -rf "$work"
 export WINEPREFIX=$work
 source "$(dirname "$0")/WineEnv.sh"
 command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 1; }
+[[ -f $wine_fonts/sserife.fon ]] || { echo "Wine's fonts are missing: $wine_fonts" >&2; exit 1; }
 
 wineboot -i
 wineserver -w
@@ -32,14 +37,25 @@ find "$work/drive_c/users" -type l | while read -r link; do
   rm "$link"
   mkdir -p "$link"
 done
-# Unmanaged windows close at once without a window manager; otherwise every close stalls.
+# Debian's Wine 8 looks for its own fonts in "<data dir>\../fonts", a path its file layer
+# rejects, so without a copy in the Windows fonts folder every face of a form falls back to
+# Liberation Sans: the bitmap MS Sans Serif of Windows 2000 and XP is missing, and its
+# substitute is wider. The registry already names the files (MS Sans Serif = sserife.fon).
+cp "$wine_fonts"/*.fon "$wine_fonts"/*.ttf "$work/drive_c/windows/Fonts/"
 cd "$work/drive_c"
+# Windows has Arial and Times New Roman; their metric twins stand in for them (by default Times
+# New Roman fell back to a sans serif face).
+for face in 'Arial=Liberation Sans' 'Times New Roman=Liberation Serif'; do
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${face%%=*}" /t REG_SZ \
+    /d "${face#*=}" /f >/dev/null
+done
+# Unmanaged windows close at once without a window manager; otherwise every close stalls.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
 wineserver -k
 wineserver -w
 
 [[ -f $work/system.reg && ! -e $work/dosdevices/z: ]] || { echo "template incomplete" >&2; exit 1; }
-touch "$work/.qm-template-done"
+echo "$recipe" >"$work/.qm-template-done"
 rm -rf "$template"
 mv "$work" "$template"
 echo "Wine template prefix ready: $template"

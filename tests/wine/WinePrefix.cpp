@@ -137,14 +137,22 @@ RegistryPlace PlaceOf(std::string_view key) {
   throw std::invalid_argument("registry key without a known root: " + std::string(key));
 }
 
-}  // namespace
-
-fs::path Win32Program(std::string_view fileName) {
-  const fs::path path = fs::path(EnvOr("QM_WIN32_BIN", QM_WIN32_BIN_DIR)) / fileName;
+fs::path BuiltProgram(const fs::path& folder, std::string_view fileName) {
+  const fs::path path = folder / fileName;
   if (!fs::is_regular_file(path)) {
     throw std::runtime_error("Win32 program not built: " + path.string());
   }
   return path;
+}
+
+}  // namespace
+
+fs::path Win32Program(std::string_view fileName) {
+  return BuiltProgram(EnvOr("QM_WIN32_BIN", QM_WIN32_BIN_DIR), fileName);
+}
+
+fs::path ShippedProgram(std::string_view fileName) {
+  return BuiltProgram(EnvOr("QM_SHIPPED_BIN", QM_SHIPPED_BIN_DIR), fileName);
 }
 
 // The two registry files of a prefix, loaded while no wineserver runs.

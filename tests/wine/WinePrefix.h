@@ -11,7 +11,7 @@
 // Typical use in a gtest case:
 //
 //   qm::winetest::WinePrefix prefix(qm::winetest::WindowsVersion::WinXP);
-//   prefix.CopyIn(qm::winetest::Win32Program("QuillmarkSetup.exe"), "C:\\Setup\\Setup.exe");
+//   prefix.CopyIn(qm::winetest::ShippedProgram("QuillmarkSetupStub.exe"), "C:\\Setup\\Setup.exe");
 //   prefix.SetString("HKLM\\Software\\Clients\\Mail", "", "Outlook Express");
 //   qm::winetest::WineProcess setup = prefix.Start("C:\\Setup\\Setup.exe");
 //   qm::winetest::RunResult driver =
@@ -40,7 +40,8 @@
 //
 // CMake: link qm_wine_harness and register the test with qm_add_wine_harness_test(NAME SOURCES
 // ... [LIBS ...] [TIMEOUT seconds]) from cmake/Wine.cmake; its cases need the template fixture.
-// Win32 programs come from the full build (add_dependencies(NAME qm_win32) to build them first).
+// Win32 programs come from the full build (add_dependencies(NAME qm_win32) or qm_win32_shipped
+// to build them first).
 
 #include <sys/types.h>
 
@@ -59,9 +60,12 @@ namespace qm::winetest {
 
 enum class WindowsVersion { Default, WinXP, Win2000 };
 
-// The host path of a program built by the Win32 build (its bin folder), e.g. "QmDriver.exe".
-// Throws when the program has not been built.
+// The host path of a test program or tool of the Win32 test tree (its bin folder), e.g.
+// "QmDriver.exe". Throws when the program has not been built.
 std::filesystem::path Win32Program(std::string_view fileName);
+// The host path of a program users run, from the shipped tree (built with the compiler whose
+// runtime starts on Windows 2000), e.g. "QuillmarkSetupStub.exe". Throws when it is not built.
+std::filesystem::path ShippedProgram(std::string_view fileName);
 
 struct RunResult {
   int exitCode = -1;  // the program's exit code, modulo 256 (Wine passes it through the Unix

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <optional>
 
-#include "pefile/ByteOrder.h"
 #include "pefile/Digest.h"
+#include "platform/ByteOrder.h"
 #include "platform/Exception.h"
 #include "tests/unit/pefile/TestPeBuilder.h"
 
@@ -18,6 +18,10 @@ namespace qm::pefile {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using platform::AppendU16;
+using platform::AppendU32;
+using platform::PadTo;
+using platform::PutU32;
 
 const Bytes kSignedDataId = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x02};
 const Bytes kPlainDataId = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x01};

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pefile/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "shelllinker/ShellLinker.h"
 #include "tests/unit/shelllinker/ShellLinkerFixture.h"
 
@@ -24,7 +24,7 @@ bool MakeLink(platform::Shell& shell, const std::string& path, int windowState,
 }
 
 void AppendItem(Bytes& list, const Bytes& item) {
-  pefile::AppendU16(list, static_cast<std::uint16_t>(item.size() + 2));
+  platform::AppendU16(list, static_cast<std::uint16_t>(item.size() + 2));
   list.insert(list.end(), item.begin(), item.end());
 }
 
@@ -50,7 +50,7 @@ Bytes ItemIdListOfTarget() {
   AppendItem(list, drive);
   AppendItem(list, FileSystemItem(0x31, "Apps", 0x10));
   AppendItem(list, FileSystemItem(0x32, "Tool.exe", 0x20));
-  pefile::AppendU16(list, 0);
+  platform::AppendU16(list, 0);
   return list;
 }
 
@@ -126,30 +126,30 @@ TEST_F(ShellLinkerTest, WritesTheFileInTheShapeOfTheSystem) {
   ASSERT_TRUE(CreateShellLink(Shell(), path, kTarget, "Ab", "C:\\", "", "I", 0, 0, 0));
   const Bytes bytes = FileBytes(path);
 
-  const std::uint32_t flags = pefile::ReadU32(bytes, 0x14, "flags");
+  const std::uint32_t flags = platform::ReadU32(bytes, 0x14, "flags");
   EXPECT_EQ(flags & ~0x01u, 0xF6u) << "LinkInfo, name, working folder, arguments, icon, Unicode";
   EXPECT_EQ(Bytes(bytes.begin() + 0x18, bytes.begin() + 0x38), Bytes(0x20, 0))
       << "attributes, times and size";
 
   std::size_t linkInfo = 0x4C;
-  if ((flags & 0x01) != 0) linkInfo += 2 + pefile::ReadU16(bytes, 0x4C, "list size");
+  if ((flags & 0x01) != 0) linkInfo += 2 + platform::ReadU16(bytes, 0x4C, "list size");
   Bytes expected;
   for (const std::uint32_t field :
        {0x3Fu, 0x1Cu, 0x01u, 0x1Cu, 0x2Du, 0x00u, 0x3Eu, 0x11u, 0x03u}) {
-    pefile::AppendU32(expected, field);
+    platform::AppendU32(expected, field);
   }
   const std::size_t serial = expected.size();
-  pefile::AppendU32(expected, 0);
-  pefile::AppendU32(expected, 0x10);
+  platform::AppendU32(expected, 0);
+  platform::AppendU32(expected, 0x10);
   expected.push_back(0);
   expected.insert(expected.end(), kTarget.begin(), kTarget.end());
   expected.insert(expected.end(), {0, 0});
   for (const std::string text : {"Ab", "C:\\", "", "I"}) {
-    pefile::AppendU16(expected, static_cast<std::uint16_t>(text.size() + 1));
-    for (const char c : text) pefile::AppendU16(expected, static_cast<std::uint8_t>(c));
-    pefile::AppendU16(expected, 0);
+    platform::AppendU16(expected, static_cast<std::uint16_t>(text.size() + 1));
+    for (const char c : text) platform::AppendU16(expected, static_cast<std::uint8_t>(c));
+    platform::AppendU16(expected, 0);
   }
-  pefile::AppendU32(expected, 0);
+  platform::AppendU32(expected, 0);
 
   ASSERT_EQ(bytes.size(), linkInfo + expected.size());
   Bytes written(bytes.begin() + static_cast<std::ptrdiff_t>(linkInfo), bytes.end());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pefile/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "platform/Exception.h"
 
 namespace qm::test {
@@ -15,10 +15,10 @@ namespace qm::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using pefile::AppendU16;
-using pefile::AppendU32;
-using pefile::PutU16;
-using pefile::PutU32;
+using platform::AppendU16;
+using platform::AppendU32;
+using platform::PutU16;
+using platform::PutU32;
 
 // A link built field by field, in the two shapes the reader takes: Windows' (counts without the
 // terminating zero, here in ANSI) and Wine's (UTF-16, the zero counted in).

@@ -83,6 +83,19 @@ TEST_P(FileSystemTest, StreamsReadWriteSeekAndResizeLikeAFile) {
   EXPECT_TRUE(ReadRaw(*files_, path).empty());
 }
 
+// Positions past 4 GiB keep their high half, and a low half of all ones is no failure. Nothing
+// is written there, so the file stays small.
+TEST_P(FileSystemTest, SeekingKeepsPositionsPastFourGigabytes) {
+  auto stream = files_->OpenFile(Path("far.bin"), FileOpen::CreateExclusive);
+  const std::int64_t positions[] = {0xFFFFFFFFll, 0x100000000ll, 0x140000003ll};
+  for (const std::int64_t position : positions) {
+    EXPECT_EQ(stream->Seek(position, platform::SeekOrigin::Begin), position);
+    EXPECT_EQ(stream->Seek(0, platform::SeekOrigin::Current), position);
+    EXPECT_EQ(stream->Seek(-position, platform::SeekOrigin::Current), 0);
+  }
+  EXPECT_EQ(stream->Size(), 0);
+}
+
 TEST_P(FileSystemTest, ExclusiveCreationKeepsEveryOtherOpenerOut) {
   const std::string path = Path("Setup.000");
   {

@@ -1,8 +1,11 @@
-#include "pefile/ByteOrder.h"
+#include "platform/ByteOrder.h"
+
+#include <stdexcept>
+#include <string>
 
 #include "platform/Exception.h"
 
-namespace qm::pefile {
+namespace qm::platform {
 
 namespace {
 
@@ -32,14 +35,14 @@ std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t offset, c
          (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
 }
 
-void PutU16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value) {
-  bytes.at(offset + 1);
+void PutU16(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value) {
+  if (!InRange(bytes.size(), offset, 2)) throw std::out_of_range("PutU16 past the end");
   bytes[offset] = static_cast<std::uint8_t>(value);
   bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
-  bytes.at(offset + 3);
+void PutU32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {
+  if (!InRange(bytes.size(), offset, 4)) throw std::out_of_range("PutU32 past the end");
   for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
@@ -61,4 +64,4 @@ void PadTo(std::vector<std::uint8_t>& bytes, std::size_t alignment) {
   bytes.resize(AlignUp(bytes.size(), alignment), 0);
 }
 
-}  // namespace qm::pefile
+}  // namespace qm::platform

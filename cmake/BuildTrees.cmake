@@ -1,0 +1,89 @@
+# Three build trees come from this one source tree:
+#   native        the host compiler: the tools, the native tests and, with QM_WITH_WIN32, the two
+#                 Win32 trees below as external projects, so one build and one ctest cover all;
+#   Win32 tests   the posix-thread MinGW compiler (cmake/mingw-i686.cmake): the test programs,
+#                 which need GoogleTest and with it std::mutex, the UI driver, the probes and the
+#                 Windows qmpack (a vendor's tool);
+#   shipped       the win32-thread MinGW compiler (cmake/mingw-i686-win32.cmake), QM_SHIPPED_TREE
+#                 ON: the programs that run on a user's machine, down to Windows 2000 SP4. The
+#                 posix runtime (libwinpthread) would import GetTickCount64 (Vista) and the
+#                 vectored exception handler calls (XP) into every one of them.
+option(QM_SHIPPED_TREE "This Win32 tree builds the programs users run, and nothing else" OFF)
+
+# The folders of the programs users run. The Win32 test tree leaves them out, so no shipped
+# program is ever built with the posix runtime.
+set(QM_SHIPPED_FOLDERS setup demo uninstall)
+
+if(NOT QM_WIN32 AND QM_SHIPPED_TREE)
+  message(FATAL_ERROR "QM_SHIPPED_TREE is a setting of a Win32 tree (cmake/mingw-i686-win32.cmake)")
+elseif(QM_WIN32)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -v ERROR_VARIABLE qm_compiler_about OUTPUT_QUIET)
+  string(REGEX MATCH "Thread model: ([a-z0-9]+)" qm_thread_model "${qm_compiler_about}")
+  set(qm_thread_model "${CMAKE_MATCH_1}")
+  if(QM_SHIPPED_TREE AND NOT qm_thread_model STREQUAL "win32")
+    message(FATAL_ERROR "The shipped programs need the win32-thread MinGW compiler "
+                        "(cmake/mingw-i686-win32.cmake); ${CMAKE_CXX_COMPILER} uses the "
+                        "'${qm_thread_model}' thread model, whose runtime needs Windows XP or Vista.")
+  elseif(NOT QM_SHIPPED_TREE AND qm_thread_model STREQUAL "win32")
+    message(FATAL_ERROR "The Win32 test programs need GoogleTest and so std::mutex, which the "
+                        "win32-thread compiler lacks: use cmake/mingw-i686.cmake, or set "
+                        "QM_SHIPPED_TREE=ON to build the shipped programs.")
+  endif()
+endif()
+
+# The Windows headers of both Win32 trees declare what Windows 2000 has and size its structures
+# for it, so that the code the tests run is the code users get.
+if(QM_WIN32)
+  add_compile_definitions(WINVER=0x0500 _WIN32_WINNT=0x0500)
+endif()
+
+# qm_add_tree_folder(DIR): adds DIR as this tree needs it. A Win32 tree builds its own programs
+# and, of the library folders, only what those programs link (EXCLUDE_FROM_ALL).
+macro(qm_add_tree_folder qm_dir)
+  if(NOT QM_WIN32)
+    add_subdirectory(${qm_dir})
+  elseif("${qm_dir}" IN_LIST QM_SHIPPED_FOLDERS)
+    if(QM_SHIPPED_TREE)
+      add_subdirectory(${qm_dir})
+    endif()
+  elseif("${qm_dir}" MATCHES "^(tests|tools|bench|fuzz)(/|$)")
+    if(NOT QM_SHIPPED_TREE)
+      add_subdirectory(${qm_dir})
+    endif()
+  else()
+    add_subdirectory(${qm_dir} EXCLUDE_FROM_ALL)
+  endif()
+endmacro()
+
+# qm_win32_tree_dir(VARIABLE LEAF): the default folder of a Win32 tree: beside a build folder
+# named "native" (build/native, build/win32), else inside this one.
+function(qm_win32_tree_dir variable leaf)
+  get_filename_component(name ${CMAKE_BINARY_DIR} NAME)
+  if(name STREQUAL "native")
+    get_filename_component(parent ${CMAKE_BINARY_DIR} DIRECTORY)
+    set(${variable} ${parent}/${leaf} PARENT_SCOPE)
+  else()
+    set(${variable} ${CMAKE_BINARY_DIR}/${leaf} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# qm_add_win32_tree(TARGET FOLDER TOOLCHAIN SHIPPED): one Win32 tree as an external project of
+# the native build, built on every build (its own build knows what is up to date).
+function(qm_add_win32_tree target folder toolchain shipped)
+  include(ExternalProject)
+  ExternalProject_Add(${target}
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${folder}
+    CMAKE_ARGS
+      -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain}
+      -DCMAKE_BUILD_TYPE=Release
+      -DQM_SHIPPED_TREE=${shipped}
+      -DQM_DATAFILE_KEY=${QM_DATAFILE_KEY}
+      -DQM_URL_UPDATE_INFO=${QM_URL_UPDATE_INFO}
+      -DQM_WINE_TEMPLATE_DIR=${QM_WINE_TEMPLATE_DIR}
+      -DQM_WINE_PREFIXES_DIR=${QM_WINE_PREFIXES_DIR}
+      -DQM_WINE_FIXTURE_FROM_PARENT=ON
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    STEP_TARGETS build)
+endfunction()
