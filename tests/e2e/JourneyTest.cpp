@@ -1,0 +1,217 @@
+// The whole installation under Wine, once for each demo setup, each from a fresh prefix seeded as
+// a real machine of that kind: the mail program running, every page with a screenshot, the
+// installation, Finish, and a second run that is refused. What the package installs is read from
+// the setup program itself, so the checks follow the package when it changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Installation.h"
+#include "tests/e2e/Wizard.h"
+
+namespace qm::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kInstallDir[] = "C:\\Program Files\\Velko\\Quillmark\\";
+const char kUninstallKey[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const char kSettingsKey[] = "HKCU\\Software\\Velko\\Quillmark";
+const char kMachineRun[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kUserRun[] = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kAppPaths[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+const char kClients[] = "HKLM\\SOFTWARE\\Clients\\Mail";
+const char kFirewallList[] =
+    "HKLM\\SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\"
+    "StandardProfile\\AuthorizedApplications\\List";
+const char kCommonStartMenu[] = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu";
+const char kClassId[] = "{6F3C2B1A-5D4E-4A7B-9C8D-0E1F2A3B4C5D}";
+
+// What the setup program's package says of the product.
+struct Product {
+  std::filesystem::path setup;
+  std::string fullAppName;
+  std::string shortAppName;
+  std::string version;
+  std::string comments;
+  std::string support;
+  std::vector<PackagedFile> files;
+
+  static Product Of(const std::filesystem::path& setup) {
+    Product product;
+    product.setup = setup;
+    product.fullAppName = RecordText(setup, "AppName");
+    product.shortAppName = product.fullAppName;
+    const std::size_t velko = product.shortAppName.find("Velko ");
+    if (velko != std::string::npos) product.shortAppName.erase(velko, 6);
+    product.version = RecordText(setup, "Version");
+    product.comments = RecordText(setup, "Comments");
+    product.support = RecordText(setup, "Support");
+    product.files = PackagedFiles(setup);
+    return product;
+  }
+
+  std::string Executable() const { return kInstallDir + shortAppName + ".Exe"; }
+
+  // The destination folder's files: the archive's, the licence and the uninstall data.
+  std::vector<std::string> InstalledNames() const {
+    std::vector<std::string> names = {"License.Rtf", "Uninstall.000"};
+    for (const PackagedFile& file : files) names.push_back(file.name);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+  }
+};
+
+class JourneyTest : public WizardTest {
+ protected:
+  void UseSetup(const std::string& fileName) {
+    UseDemoSetup(fileName);
+    product = Product::Of(std::filesystem::path(QM_NATIVE_BIN_DIR) / fileName);
+    user = UserFolder(prefix);
+  }
+
+  // A machine of that kind has these already.
+  void SeedCommonMachine() {
+    prefix.MakeFolder(QuickLaunch());
+    prefix.SetString(kFirewallList, "C:\\windows\\system32\\sessmgr.exe",
+                     "C:\\windows\\system32\\sessmgr.exe:*:enabled:@xpsp2res.dll,-22019");
+  }
+
+  std::string QuickLaunch() const {
+    return user + "\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch";
+  }
+  std::string Desktop() const { return user + "\\Desktop"; }
+  std::string ProgramGroup() const {
+    return user + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Velko\\Quillmark";
+  }
+
+  // Walks the pages as a user does, ticking the shortcut boxes that are offered, and ends with
+  // Finish. Every page gets its screenshot.
+  DriverRun WalkThrough(bool tickShortcuts) {
+    DriverScript script;
+    script.Add({"wait-window"});
+    script.Add({"screenshot", Shot("0-welcome")});
+    // The detection has ended once Next is usable.
+    script.Add({"wait", "NextPB", "enabled", "1", "60000"});
+    script.Add({"screenshot", Shot("0-welcome-located")});
+    script.Add({"press", "NextPB"});
+    script.Add({"screenshot", Shot("1-license")});
+    script.Add({"press", "lAccept"});
+    script.Add({"screenshot", Shot("1-license-accepted")});
+    script.Add({"press", "NextPB"});
+    script.Add({"screenshot", Shot("2-files-locations")});
+    if (tickShortcuts) {
+      for (const char* box : {"lStartMenu", "lDesktop", "lQuickLaunch"}) {
+        script.Add({"press", box});
+      }
+      script.Add({"screenshot", Shot("2-files-locations-ticked")});
+    }
+    boxesRead.clear();
+    for (const char* box : {"lStartMenu", "lDesktop", "lQuickLaunch"}) {
+      boxesRead.push_back(script.Add({"read", box}));
+    }
+    pathRead = script.Add({"read", "fPath"});
+    script.Add({"press", "NextPB"});
+    script.Add({"screenshot", Shot("3-setup-progress")});
+    script.Add({"wait", "ExitPB", "text", "Finish", "60000"});
+    script.Add({"screenshot", Shot("4-thank-you")});
+    thankYou.emplace(script, "page 4");
+    script.Add({"press", "ExitPB"});
+    script.Add({"wait-gone", "30000"});
+    return driver.Run(script, 180s);
+  }
+
+  void ExpectFilesInstalled() {
+    EXPECT_EQ(FolderEntries(prefix, kInstallDir), product.InstalledNames());
+    for (const PackagedFile& file : product.files) {
+      SCOPED_TRACE(file.name);
+      const std::string bytes = prefix.ReadFile(kInstallDir + file.name);
+      EXPECT_EQ(bytes.size(), file.size);
+      EXPECT_EQ(Crc32(bytes), file.crc);
+    }
+    EXPECT_EQ(prefix.ReadFile(std::string(kInstallDir) + "License.Rtf").rfind("{\\rtf", 0), 0u);
+  }
+
+  // The uninstall entry holds exactly these values.
+  void ExpectUninstallEntry(bool withIcon) {
+    const std::string key = kUninstallKey + product.fullAppName;
+    std::vector<std::string> expected = {"DisplayName",    "Uninstallstring", "Publisher",
+                                         "DisplayVersion", "HelpLink",        "URLUpdateInfo",
+                                         "Comments"};
+    if (withIcon) expected.insert(expected.begin() + 2, "DisplayIcon");
+    EXPECT_EQ(prefix.ValueNames(key), expected);
+    auto text = [&](const char* name) {
+      const auto value = prefix.ReadValue(key, name);
+      return value ? value->text : "(missing)";
+    };
+    EXPECT_EQ(text("DisplayName"), product.fullAppName);
+    EXPECT_EQ(text("Uninstallstring"), std::string("\"") + kInstallDir + "Uninstall.Exe\"");
+    if (withIcon) {
+      EXPECT_EQ(text("DisplayIcon"), product.Executable());
+    }
+    EXPECT_EQ(text("Publisher"), "Velko Solutions Ltd.");
+    EXPECT_EQ(text("DisplayVersion"), product.version);
+    EXPECT_EQ(text("HelpLink"), product.support);
+    EXPECT_EQ(text("URLUpdateInfo"), QM_URL_UPDATE_INFO);
+    EXPECT_EQ(text("Comments"), product.comments);
+  }
+
+  // The program group: a link for each file a user may open, each to that file.
+  void ExpectProgramGroup() {
+    const std::vector<std::string> links = ExpectedGroupLinks(product.InstalledNames());
+    EXPECT_EQ(FolderEntries(prefix, ProgramGroup()), links);
+    for (const std::string& file : product.InstalledNames()) {
+      const std::string name = file.substr(0, file.rfind('.')) + ".lnk";
+      if (std::find(links.begin(), links.end(), name) == links.end()) continue;
+      SCOPED_TRACE(name);
+      const auto contents = ReadLinkFile(prefix, ProgramGroup() + "\\" + name);
+      EXPECT_EQ(contents.target, kInstallDir + file);
+      EXPECT_EQ(contents.workingFolder, kInstallDir);
+      EXPECT_EQ(contents.description, "");
+      EXPECT_EQ(contents.arguments, "");
+      EXPECT_EQ(contents.iconFile, kInstallDir + file);
+      EXPECT_EQ(contents.iconIndex, 0);
+      EXPECT_EQ(contents.showCommand, 1u);
+      EXPECT_EQ(contents.hotKey, 0);
+    }
+    EXPECT_EQ(RecordBytes(prefix.HostPath(std::string(kInstallDir) + "Uninstall.000"), "StartProg"),
+              ProgramGroup() + "\r\n");
+  }
+
+  // A second run of the same setup meets the entry the first one made.
+  void ExpectSecondRunRefused() {
+    winetest::WineProcess again = StartSetup();
+    DriverScript script;
+    const auto box = script.Add({"wait-box", "30000"});
+    script.Add({"screenshot", Shot("second-run"), "screen"});
+    const auto windows = script.Add({"count-windows", "TMainForm"});
+    script.Add({"answer-box", "ok"});
+    const DriverRun run = driver.Run(script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_GT(run.steps.size(), windows) << run.output;
+    EXPECT_EQ(run.steps[box]["title"], "Error");
+    EXPECT_EQ(run.steps[box]["text"],
+              product.fullAppName +
+                  " is already installed on your computer !\r\n"
+                  "You must first uninstall the application before installing a new one.");
+    EXPECT_EQ(run.steps[box]["buttons"], "OK");
+    EXPECT_EQ(run.steps[windows]["count"], "0");
+    EXPECT_FALSE(again.Wait(30s).timedOut);
+  }
+
+  Product product;
+  std::string user;
+  std::vector<std::size_t> boxesRead;
+  std::size_t pathRead = 0;
+  std::optional<PageReads> thankYou;
+};
+
+const PageView kThankYou = {4, false, false, false, true, true, "Finish"};
+
+}  // namespace
+}  // namespace qm::e2e
