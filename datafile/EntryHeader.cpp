@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ByteOrder.h"
 #include "platform/Exception.h"
 
 namespace qm::datafile {
@@ -11,34 +12,23 @@ constexpr int kSectionOffset = 4;
 constexpr int kIdentOffset = kSectionOffset + kNameSize;
 constexpr int kSizeOffset = kIdentOffset + kNameSize;
 
-void PutInt32(HeaderBytes& bytes, int offset, std::int32_t value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-
-std::int32_t GetInt32(const HeaderBytes& bytes, int offset) {
-  std::uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
-  return static_cast<std::int32_t>(u);
-}
-
 }  // namespace
 
 HeaderBytes PackHeader(const TEntryHeader& header) {
   HeaderBytes bytes{};
-  PutInt32(bytes, 0, header.magic);
+  platform::PutU32(bytes, 0, static_cast<std::uint32_t>(header.magic));
   std::copy(header.section.begin(), header.section.end(), bytes.begin() + kSectionOffset);
   std::copy(header.ident.begin(), header.ident.end(), bytes.begin() + kIdentOffset);
-  PutInt32(bytes, kSizeOffset, header.size);
+  platform::PutU32(bytes, kSizeOffset, static_cast<std::uint32_t>(header.size));
   return bytes;
 }
 
 TEntryHeader UnpackHeader(const HeaderBytes& bytes) {
   TEntryHeader header;
-  header.magic = GetInt32(bytes, 0);
+  header.magic = static_cast<std::int32_t>(platform::ReadU32(bytes, 0, "the record magic"));
   std::copy_n(bytes.begin() + kSectionOffset, kNameSize, header.section.begin());
   std::copy_n(bytes.begin() + kIdentOffset, kNameSize, header.ident.begin());
-  header.size = GetInt32(bytes, kSizeOffset);
+  header.size = static_cast<std::int32_t>(platform::ReadU32(bytes, kSizeOffset, "the record size"));
   return header;
 }
 

@@ -38,9 +38,15 @@ bool Matches(const TEntryHeader& header, const std::string& section, const std::
 
 TDataFile::TDataFile(platform::FileSystem& files, const std::string& fileName)
     : fileName_(fileName) {
-  stream_ = files.FileExists(fileName)
-                ? files.OpenFile(fileName, platform::FileOpen::ReadWriteShared)
-                : files.OpenFile(fileName, platform::FileOpen::CreateExclusive);
+  ownStream_ = files.FileExists(fileName)
+                   ? files.OpenFile(fileName, platform::FileOpen::ReadWriteShared)
+                   : files.OpenFile(fileName, platform::FileOpen::CreateExclusive);
+  stream_ = ownStream_.get();
+  key_ = QM_DATAFILE_KEY;
+}
+
+TDataFile::TDataFile(platform::Stream& stream, const std::string& fileName)
+    : stream_(&stream), fileName_(fileName) {
   key_ = QM_DATAFILE_KEY;
 }
 

@@ -34,6 +34,9 @@ struct TEntryInfo {
 class TDataFile {
  public:
   TDataFile(platform::FileSystem& files, const std::string& fileName);
+  // Over a stream that the caller keeps open for the container's life (a package put together in
+  // memory); fileName names it in messages.
+  TDataFile(platform::Stream& stream, const std::string& fileName);
   virtual ~TDataFile();
   TDataFile(const TDataFile&) = delete;
   TDataFile& operator=(const TDataFile&) = delete;
@@ -73,7 +76,8 @@ class TDataFile {
   std::int32_t AppendEntry(const std::string& section, const std::string& ident, std::int32_t count,
                            Source&& source);
 
-  std::unique_ptr<platform::Stream> stream_;
+  std::unique_ptr<platform::Stream> ownStream_;  // the file this container opened, if it did
+  platform::Stream* stream_ = nullptr;
   std::string fileName_;
   std::string key_;
 };

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace qm {
 
@@ -31,6 +32,18 @@ class EFOpenError : public EStreamError {
 class EFCreateError : public EStreamError {
  public:
   using EStreamError::EStreamError;
+};
+
+// "Bitmap image is not valid": bytes that a picture cannot show. Reason() says what is wrong with
+// them, for the package builder, which must tell the vendor before a setup ships.
+class EInvalidBitmap : public Exception {
+ public:
+  explicit EInvalidBitmap(std::string reason)
+      : Exception("Bitmap image is not valid"), reason_(std::move(reason)) {}
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 class ERegistryException : public Exception {

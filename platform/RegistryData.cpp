@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ByteOrder.h"
+
 namespace qm::platform {
 
 std::vector<std::uint8_t> EncodeRegString(const std::string& text) {
@@ -16,14 +18,14 @@ std::string DecodeRegString(const std::vector<std::uint8_t>& data) {
 }
 
 std::vector<std::uint8_t> EncodeRegDword(std::uint32_t number) {
-  return {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
-          static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};
+  std::vector<std::uint8_t> data;
+  AppendU32(data, number);
+  return data;
 }
 
 std::optional<std::uint32_t> DecodeRegDword(const std::vector<std::uint8_t>& data) {
   if (data.size() != 4) return std::nullopt;
-  return static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
-         static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
+  return ReadU32(data, 0, "a DWORD value");
 }
 
 bool IsRegStringType(std::uint32_t type) { return type == kRegSz || type == kRegExpandSz; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/Exception.h"
 
@@ -40,6 +41,22 @@ void WriteBuffer(Stream& stream, const void* buffer, std::int32_t count) {
   if (WriteFully(stream, buffer, count) != count) throw EStreamError("Stream write error");
 }
 
+std::int64_t CopyAtMost(Stream& source, Stream& target, std::int64_t limit) {
+  constexpr std::int64_t kChunk = 64 * 1024;
+  std::vector<std::uint8_t> chunk(
+      static_cast<std::size_t>(std::clamp<std::int64_t>(limit, 0, kChunk)));
+  std::int64_t copied = 0;
+  while (copied < limit) {
+    const auto want = static_cast<std::int32_t>(std::min(kChunk, limit - copied));
+    const std::int32_t got = ReadFully(source, chunk.data(), want);
+    if (got <= 0) break;
+    WriteBuffer(target, chunk.data(), got);
+    copied += got;
+    if (got < want) break;
+  }
+  return copied;
+}
+
 std::int32_t MemoryStream::Read(void* buffer, std::int32_t count) {
   if (count <= 0 || position_ >= static_cast<std::int64_t>(data_.size())) return 0;
   const auto available = static_cast<std::int64_t>(data_.size()) - position_;
@@ -72,6 +89,12 @@ void MemoryStream::SetSize(std::int64_t size) {
   if (size < 0) throw EStreamError("Stream size error");
   data_.resize(static_cast<std::size_t>(size));
   position_ = std::min(position_, size);
+}
+
+std::vector<std::uint8_t> MemoryStream::ReleaseBytes() {
+  std::vector<std::uint8_t> bytes = std::move(data_);
+  Clear();
+  return bytes;
 }
 
 void MemoryStream::Clear() {

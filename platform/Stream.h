@@ -30,6 +30,11 @@ std::int32_t ReadFully(Stream& stream, void* buffer, std::int32_t count);
 std::int32_t WriteFully(Stream& stream, const void* buffer, std::int32_t count);
 // Writes every byte or raises "Stream write error", as the toolkit's streams do for a buffer.
 void WriteBuffer(Stream& stream, const void* buffer, std::int32_t count);
+// Copies from source's position into target until limit bytes have gone or the source has no
+// more, through a buffer of at most 64 KiB; the number copied. A source that ends first is no
+// error: the count tells the caller, who knows whether the source had to hold limit bytes. A
+// target that takes fewer bytes than it is given raises "Stream write error".
+std::int64_t CopyAtMost(Stream& source, Stream& target, std::int64_t limit);
 
 class MemoryStream : public Stream {
  public:
@@ -43,6 +48,8 @@ class MemoryStream : public Stream {
 
   void Clear();
   const std::vector<std::uint8_t>& Bytes() const { return data_; }
+  // Hands the bytes over without a copy and leaves the stream empty.
+  std::vector<std::uint8_t> ReleaseBytes();
 
  private:
   std::vector<std::uint8_t> data_;

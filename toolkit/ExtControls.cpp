@@ -3,26 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/BitmapReader.h"
 #include "platform/Exception.h"
-#include "toolkit/BitmapInfo.h"
 
 namespace qm::toolkit {
 
 namespace {
 
-// The whole stream from its start, refusing more than limit bytes.
-std::vector<std::uint8_t> ReadAll(platform::Stream& stream, std::int64_t limit,
-                                  const char* tooBigMessage) {
+// The stream from its start, at most atMost bytes of it.
+std::vector<std::uint8_t> ReadFromStart(platform::Stream& stream, std::int64_t atMost) {
   stream.SetPosition(0);
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[64 * 1024];
-  for (;;) {
-    const std::int32_t got = stream.Read(chunk, static_cast<std::int32_t>(sizeof chunk));
-    if (got <= 0) break;
-    if (static_cast<std::int64_t>(bytes.size()) + got > limit) throw Exception(tooBigMessage);
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  return bytes;
+  platform::MemoryStream bytes;
+  platform::CopyAtMost(stream, bytes, atMost);
+  return bytes.ReleaseBytes();
 }
 
 constexpr std::int64_t kMaxRichTextBytes = 64 * 1024 * 1024;
@@ -30,7 +23,8 @@ constexpr std::int64_t kMaxRichTextBytes = 64 * 1024 * 1024;
 }  // namespace
 
 void Picture::LoadFromStream(platform::Stream& stream) {
-  LoadBitmap(ReadAll(stream, kMaxBitmapFileBytes, "Bitmap image is not valid"));
+  // One byte past the largest file, so that the reader refuses a larger one with its reason.
+  LoadBitmap(ReadFromStart(stream, platform::kMaxBitmapFileBytes + 1));
 }
 
 void Picture::LoadBitmap(std::vector<std::uint8_t> bmp) {
@@ -42,7 +36,7 @@ void Picture::LoadBitmap(std::vector<std::uint8_t> bmp) {
     return;
   }
   // Checked before anything changes: a bad image leaves the old picture in place.
-  const BitmapInfo info = ReadBitmapInfo(bmp);
+  const platform::BitmapInfo info = platform::ReadBitmapInfo(bmp);
   bmp_ = std::move(bmp);
   bmpWidth_ = info.width;
   bmpHeight_ = info.height;
@@ -56,7 +50,11 @@ void Picture::SetAutoSize(bool autoSize) {
 }
 
 void RichView::LoadFromStream(platform::Stream& stream) {
-  content_ = ReadAll(stream, kMaxRichTextBytes, "Rich text is too large");
+  std::vector<std::uint8_t> content = ReadFromStart(stream, kMaxRichTextBytes + 1);
+  if (static_cast<std::int64_t>(content.size()) > kMaxRichTextBytes) {
+    throw Exception("Rich text is too large");
+  }
+  content_ = std::move(content);
   Changed(Property::Content);
 }
 

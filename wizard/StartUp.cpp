@@ -85,12 +85,7 @@ void TMainForm::ExtractMyRes() {
   const auto resource = machine_.system.OpenResource(kPackageResourceName);
   const auto file =
       machine_.files.OpenFile(State.SetupDir + kSetupPackageFile, platform::FileOpen::Create);
-  std::vector<std::uint8_t> chunk(64 * 1024);
-  for (;;) {
-    const std::int32_t got = resource->Read(chunk.data(), static_cast<std::int32_t>(chunk.size()));
-    if (got <= 0) break;
-    platform::WriteBuffer(*file, chunk.data(), got);
-  }
+  platform::CopyAtMost(*resource, *file, resource->Size());
 }
 
 bool TMainForm::AlreadyInstall() {

@@ -6,25 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteOrder.h"
+
 namespace {
 
-void Put(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+using qm::platform::PutU16;
+using qm::platform::PutU32;
 
 std::vector<std::uint8_t> MakeBitmap(int side) {
   const int row = (side * 3 + 3) / 4 * 4;
   std::vector<std::uint8_t> b(54 + row * side, 0);
   b[0] = 'B';
   b[1] = 'M';
-  Put(b, 2, static_cast<std::uint32_t>(b.size()), 4);
-  Put(b, 10, 54, 4);
-  Put(b, 14, 40, 4);
-  Put(b, 18, side, 4);
-  Put(b, 22, side, 4);  // bottom-up rows
-  Put(b, 26, 1, 2);
-  Put(b, 28, 24, 2);
-  Put(b, 34, row * side, 4);
+  PutU32(b, 2, static_cast<std::uint32_t>(b.size()));
+  PutU32(b, 10, 54);
+  PutU32(b, 14, 40);
+  PutU32(b, 18, static_cast<std::uint32_t>(side));
+  PutU32(b, 22, static_cast<std::uint32_t>(side));  // bottom-up rows
+  PutU16(b, 26, 1);
+  PutU16(b, 28, 24);
+  PutU32(b, 34, static_cast<std::uint32_t>(row * side));
   const double centre = (side - 1) / 2.0;
   for (int y = 0; y < side; ++y) {
     for (int x = 0; x < side; ++x) {

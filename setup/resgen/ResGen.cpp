@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteOrder.h"
+
 namespace {
+
+using qm::platform::AppendU16;
+using qm::platform::AppendU32;
+using qm::platform::PutU32;
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
@@ -74,35 +80,23 @@ Rgb Mix(Rgb a, Rgb b, double t) {
   return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
 }
 
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
   out.insert(out.end(), tag, tag + 4);
 }
-void Patch32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 // BITMAPINFOHEADER for a 24-bit picture, height as given (an icon doubles it).
 void PutInfoHeader(std::vector<std::uint8_t>& out, int width, int height, int bits,
                    std::uint32_t imageSize, std::uint32_t colours) {
-  Put32(out, 40);
-  Put32(out, static_cast<std::uint32_t>(width));
-  Put32(out, static_cast<std::uint32_t>(height));
-  Put16(out, 1);
-  Put16(out, static_cast<std::uint32_t>(bits));
-  Put32(out, 0);  // BI_RGB
-  Put32(out, imageSize);
-  Put32(out, 2835);
-  Put32(out, 2835);
-  Put32(out, colours);
-  Put32(out, 0);
+  AppendU32(out, 40);
+  AppendU32(out, static_cast<std::uint32_t>(width));
+  AppendU32(out, static_cast<std::uint32_t>(height));
+  AppendU16(out, 1);
+  AppendU16(out, static_cast<std::uint16_t>(bits));
+  AppendU32(out, 0);  // BI_RGB
+  AppendU32(out, imageSize);
+  AppendU32(out, 2835);
+  AppendU32(out, 2835);
+  AppendU32(out, colours);
+  AppendU32(out, 0);
 }
 
 int RowBytes24(int width) { return (width * 3 + 3) / 4 * 4; }
@@ -126,9 +120,9 @@ std::vector<std::uint8_t> Bmp(const Canvas& canvas) {
   std::vector<std::uint8_t> out;
   out.push_back('B');
   out.push_back('M');
-  Put32(out, 14 + 40 + imageSize);
-  Put32(out, 0);
-  Put32(out, 14 + 40);
+  AppendU32(out, 14 + 40 + imageSize);
+  AppendU32(out, 0);
+  AppendU32(out, 14 + 40);
   PutInfoHeader(out, canvas.Width(), canvas.Height(), 24, imageSize, 0);
   PutPixels24(out, canvas);
   return out;
@@ -140,17 +134,17 @@ std::vector<std::uint8_t> Ico(const Canvas& canvas) {
   const std::uint32_t imageSize = static_cast<std::uint32_t>(
       RowBytes24(canvas.Width()) * canvas.Height() + maskRow * canvas.Height());
   std::vector<std::uint8_t> out;
-  Put16(out, 0);
-  Put16(out, 1);
-  Put16(out, 1);
+  AppendU16(out, 0);
+  AppendU16(out, 1);
+  AppendU16(out, 1);
   out.push_back(static_cast<std::uint8_t>(canvas.Width()));
   out.push_back(static_cast<std::uint8_t>(canvas.Height()));
   out.push_back(0);
   out.push_back(0);
-  Put16(out, 1);
-  Put16(out, 24);
-  Put32(out, 40 + imageSize);
-  Put32(out, 6 + 16);
+  AppendU16(out, 1);
+  AppendU16(out, 24);
+  AppendU32(out, 40 + imageSize);
+  AppendU32(out, 6 + 16);
   PutInfoHeader(out, canvas.Width(), canvas.Height() * 2, 24, imageSize, 0);
   PutPixels24(out, canvas);
   out.insert(out.end(), static_cast<std::size_t>(maskRow * canvas.Height()), 0);
@@ -173,52 +167,52 @@ std::vector<std::uint8_t> Avi(const std::vector<Canvas>& frames, const std::vect
 
   std::vector<std::uint8_t> out;
   PutTag(out, "RIFF");
-  Put32(out, 0);
+  AppendU32(out, 0);
   PutTag(out, "AVI ");
 
   PutTag(out, "LIST");
   const std::size_t hdrlSize = out.size();
-  Put32(out, 0);
+  AppendU32(out, 0);
   PutTag(out, "hdrl");
   PutTag(out, "avih");
-  Put32(out, 56);
-  Put32(out, microsPerFrame);
-  Put32(out, frameSize * 1000000u / microsPerFrame);
-  Put32(out, 0);
-  Put32(out, 0x10);  // AVIF_HASINDEX
-  Put32(out, static_cast<std::uint32_t>(frames.size()));
-  Put32(out, 0);
-  Put32(out, 1);
-  Put32(out, frameSize);
-  Put32(out, static_cast<std::uint32_t>(width));
-  Put32(out, static_cast<std::uint32_t>(height));
-  for (int i = 0; i < 4; ++i) Put32(out, 0);
+  AppendU32(out, 56);
+  AppendU32(out, microsPerFrame);
+  AppendU32(out, frameSize * 1000000u / microsPerFrame);
+  AppendU32(out, 0);
+  AppendU32(out, 0x10);  // AVIF_HASINDEX
+  AppendU32(out, static_cast<std::uint32_t>(frames.size()));
+  AppendU32(out, 0);
+  AppendU32(out, 1);
+  AppendU32(out, frameSize);
+  AppendU32(out, static_cast<std::uint32_t>(width));
+  AppendU32(out, static_cast<std::uint32_t>(height));
+  for (int i = 0; i < 4; ++i) AppendU32(out, 0);
 
   PutTag(out, "LIST");
   const std::size_t strlSize = out.size();
-  Put32(out, 0);
+  AppendU32(out, 0);
   PutTag(out, "strl");
   PutTag(out, "strh");
-  Put32(out, 56);
+  AppendU32(out, 56);
   PutTag(out, "vids");
   PutTag(out, "DIB ");
-  Put32(out, 0);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put32(out, 0);
-  Put32(out, microsPerFrame);
-  Put32(out, 1000000);
-  Put32(out, 0);
-  Put32(out, static_cast<std::uint32_t>(frames.size()));
-  Put32(out, frameSize);
-  Put32(out, 0xFFFFFFFFu);
-  Put32(out, 0);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, static_cast<std::uint32_t>(width));
-  Put16(out, static_cast<std::uint32_t>(height));
+  AppendU32(out, 0);
+  AppendU16(out, 0);
+  AppendU16(out, 0);
+  AppendU32(out, 0);
+  AppendU32(out, microsPerFrame);
+  AppendU32(out, 1000000);
+  AppendU32(out, 0);
+  AppendU32(out, static_cast<std::uint32_t>(frames.size()));
+  AppendU32(out, frameSize);
+  AppendU32(out, 0xFFFFFFFFu);
+  AppendU32(out, 0);
+  AppendU16(out, 0);
+  AppendU16(out, 0);
+  AppendU16(out, static_cast<std::uint16_t>(width));
+  AppendU16(out, static_cast<std::uint16_t>(height));
   PutTag(out, "strf");
-  Put32(out, static_cast<std::uint32_t>(40 + 4 * palette.size()));
+  AppendU32(out, static_cast<std::uint32_t>(40 + 4 * palette.size()));
   PutInfoHeader(out, width, height, 8, frameSize, static_cast<std::uint32_t>(palette.size()));
   for (const Rgb& c : palette) {
     out.push_back(c.b);
@@ -226,34 +220,34 @@ std::vector<std::uint8_t> Avi(const std::vector<Canvas>& frames, const std::vect
     out.push_back(c.r);
     out.push_back(0);
   }
-  Patch32(out, strlSize, static_cast<std::uint32_t>(out.size() - strlSize - 4));
-  Patch32(out, hdrlSize, static_cast<std::uint32_t>(out.size() - hdrlSize - 4));
+  PutU32(out, strlSize, static_cast<std::uint32_t>(out.size() - strlSize - 4));
+  PutU32(out, hdrlSize, static_cast<std::uint32_t>(out.size() - hdrlSize - 4));
 
   PutTag(out, "LIST");
   const std::size_t moviSize = out.size();
-  Put32(out, 0);
+  AppendU32(out, 0);
   PutTag(out, "movi");
   std::vector<std::uint32_t> offsets;
   for (const Canvas& frame : frames) {
     offsets.push_back(static_cast<std::uint32_t>(out.size() - moviSize - 4));
     PutTag(out, "00db");
-    Put32(out, frameSize);
+    AppendU32(out, frameSize);
     for (int y = height - 1; y >= 0; --y) {
       for (int x = 0; x < width; ++x) out.push_back(index(frame.At(x, y)));
       for (int x = width; x < rowBytes; ++x) out.push_back(0);
     }
   }
-  Patch32(out, moviSize, static_cast<std::uint32_t>(out.size() - moviSize - 4));
+  PutU32(out, moviSize, static_cast<std::uint32_t>(out.size() - moviSize - 4));
 
   PutTag(out, "idx1");
-  Put32(out, static_cast<std::uint32_t>(16 * frames.size()));
+  AppendU32(out, static_cast<std::uint32_t>(16 * frames.size()));
   for (std::uint32_t offset : offsets) {
     PutTag(out, "00db");
-    Put32(out, 0x10);  // AVIIF_KEYFRAME
-    Put32(out, offset);
-    Put32(out, frameSize);
+    AppendU32(out, 0x10);  // AVIIF_KEYFRAME
+    AppendU32(out, offset);
+    AppendU32(out, frameSize);
   }
-  Patch32(out, 4, static_cast<std::uint32_t>(out.size() - 8));
+  PutU32(out, 4, static_cast<std::uint32_t>(out.size() - 8));
   return out;
 }
 

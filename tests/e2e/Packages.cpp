@@ -1,10 +1,12 @@
 #include "tests/e2e/Packages.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
 
 #include "platform/Windows1252.h"
+#include "tests/support/Bytes.h"
 #include "tests/wine/ChildProcess.h"
 
 namespace qm::e2e {
@@ -22,10 +24,6 @@ void RunHost(const std::vector<std::string>& argv, const std::filesystem::path& 
     throw std::runtime_error(argv.at(0) + " " + argv.at(1) + " failed: " + child.Output() +
                              child.Errors());
   }
-}
-
-void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 // Only for a package that qmpack rightly refuses to embed (a broken container): the resource
@@ -46,31 +44,20 @@ void EmbedAsIs(winetest::WinePrefix& prefix, const std::string& package, std::st
 
 std::string MakeBitmap(int width, int height, unsigned char red, unsigned char green,
                        unsigned char blue) {
-  const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
-  const std::uint32_t dataSize = rowBytes * static_cast<std::uint32_t>(height);
-  std::string out = "BM";
-  PutLittleEndian(out, 54 + dataSize, 4);
-  PutLittleEndian(out, 0, 4);
-  PutLittleEndian(out, 54, 4);
-  PutLittleEndian(out, 40, 4);
-  PutLittleEndian(out, static_cast<std::uint32_t>(width), 4);
-  PutLittleEndian(out, static_cast<std::uint32_t>(height), 4);
-  PutLittleEndian(out, 1, 2);
-  PutLittleEndian(out, 24, 2);
-  PutLittleEndian(out, 0, 4);
-  PutLittleEndian(out, dataSize, 4);
-  for (int i = 0; i < 4; ++i) PutLittleEndian(out, 0, 4);
+  test::Bytes bmp = test::MakeBitmap(width, height);
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
   for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = bmp.data() + 54 + rowBytes * static_cast<std::size_t>(y);
+    std::fill(row, row + rowBytes, 0);
     for (int x = 0; x < width; ++x) {
       // The bottom-left pixel is the transparent colour; keep it white so the fill shows.
       const bool corner = x == 0 && y == 0;
-      out += static_cast<char>(corner ? 255 : blue);
-      out += static_cast<char>(corner ? 255 : green);
-      out += static_cast<char>(corner ? 255 : red);
+      row[3 * x] = corner ? 255 : blue;
+      row[3 * x + 1] = corner ? 255 : green;
+      row[3 * x + 2] = corner ? 255 : red;
     }
-    out.append(rowBytes - static_cast<std::uint32_t>(width) * 3, '\0');
   }
-  return out;
+  return std::string(bmp.begin(), bmp.end());
 }
 
 std::vector<PackageRecord> DemoLikeRecords() {

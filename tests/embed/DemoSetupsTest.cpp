@@ -5,6 +5,7 @@
 
 #include "pefile/PeImage.h"
 #include "pefile/ResourceTable.h"
+#include "platform/ByteOrder.h"
 #include "tests/embed/EmbedFixture.h"
 #include "tools/qmpack/zip/ZipCheck.h"
 
@@ -26,10 +27,7 @@ std::string VersionText(const pefile::PeImage& image, const std::u16string& key)
     if (!IsVersion(entry)) continue;
     const Bytes& data = *entry.data;
     Bytes needle;
-    for (const char16_t c : key + u'\0') {
-      needle.push_back(static_cast<std::uint8_t>(c));
-      needle.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
+    for (const char16_t c : key + u'\0') platform::AppendU16(needle, c);
     auto at = std::search(data.begin(), data.end(), needle.begin(), needle.end());
     if (at == data.end()) return "<no " + std::string(key.begin(), key.end()) + ">";
     std::size_t i = static_cast<std::size_t>(at - data.begin()) + needle.size();

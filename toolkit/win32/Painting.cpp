@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "platform/BitmapReader.h"
 #include "platform/Exception.h"
-#include "toolkit/BitmapInfo.h"
 #include "toolkit/win32/Handles.h"
 
 namespace qm::toolkit::win32 {
@@ -106,7 +106,8 @@ void PaintShade(HDC dc, const RECT& rect, COLORREF from, COLORREF to, Shading di
 Pixels DecodeBitmap(const std::vector<std::uint8_t>& bmp) {
   Pixels pixels;
   if (bmp.empty()) return pixels;
-  const BitmapInfo shape = ReadBitmapInfo(bmp);  // raises for anything but a sound bitmap
+  const platform::BitmapInfo shape =
+      platform::ReadBitmapInfo(bmp);  // raises for anything but a sound bitmap
   const std::size_t bitsOffset = shape.pixelOffset;
   // The header and palette go to GDI from an aligned copy; the pixel data is read in place.
   const std::size_t headerBytes = bitsOffset - kFileHeaderSize;

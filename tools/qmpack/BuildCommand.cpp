@@ -8,14 +8,8 @@ namespace qm::qmpack {
 namespace {
 
 int RunBuildCommand(const Arguments& args, Context& context) {
-  BuildArguments parsed;
-  try {
-    parsed = ParseBuildArguments(args);
-  } catch (const ArgumentError& error) {
-    throw UsageError(error.what());
-  }
   std::ostringstream warnings;
-  RunBuild(parsed, context.program, context.files, warnings);
+  RunBuild(ParseBuildArguments(args), context, warnings);
   std::fputs(warnings.str().c_str(), stderr);
   return 0;
 }

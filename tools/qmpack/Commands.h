@@ -1,37 +1,14 @@
 #pragma once
 
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/FileSystem.h"
 #include "platform/Stream.h"
+#include "tools/qmpack/CommandErrors.h"
+#include "tools/qmpack/Context.h"
 
 namespace qm::qmpack {
-
-// Exit status 2: the command line is wrong; main shows the usage with it.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Exit status 1: the work failed; the message names the file and the cause.
-class CommandError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// What a subcommand works with: the platform's files, standard output as a stream, the
-// conversion of a UTF-8 path argument to the platform's own form, and the running qmpack's own
-// file (the default stub ships beside it).
-struct Context {
-  platform::FileSystem& files;
-  platform::Stream& out;
-  std::string (*nativePath)(const std::string& utf8);
-  std::filesystem::path program;
-};
 
 using Arguments = std::vector<std::string>;  // after the subcommand's name, UTF-8
 

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "tools/qmpack/Commands.h"
-#include "tools/qmpack/package/StubEmbedding.h"
+#include "tools/qmpack/StagingFile.h"
 
 namespace qm::qmpack {
 
 // The container that list and get read for their CONTAINER argument: the file itself, or, for a
-// Setup.exe, the package of its SETRES resource, held in a temporary copy for as long as this
-// object lives. Raises CommandError naming the argument when there is nothing to read.
+// file that starts like a program (a Setup.exe), the package of its SETRES resource, held in a
+// staging file in the temporary folder for as long as this object lives. Raises CommandError
+// naming the argument when there is nothing to read.
 class ContainerSource {
  public:
   ContainerSource(Context& context, const std::string& argument);
@@ -19,10 +20,12 @@ class ContainerSource {
 
   // For the platform's file system.
   const std::string& Path() const { return path_; }
+  // True when the container was read out of a program's resources.
+  bool FromProgram() const { return extracted_.has_value(); }
 
  private:
-  std::optional<PackageSource> program_;
   std::string path_;
+  std::optional<StagingFile> extracted_;
 };
 
 }  // namespace qm::qmpack

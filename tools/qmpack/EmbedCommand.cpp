@@ -5,13 +5,7 @@ namespace qm::qmpack {
 namespace {
 
 int RunEmbedCommand(const Arguments& args, Context& context) {
-  EmbedArguments parsed;
-  try {
-    parsed = ParseEmbedArguments(args);
-  } catch (const ArgumentError& error) {
-    throw UsageError(error.what());
-  }
-  RunEmbed(parsed, context.files);
+  RunEmbed(ParseEmbedArguments(args), context);
   return 0;
 }
 

@@ -1,41 +1,13 @@
-#include <memory>
 #include <string>
 
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
 #include "tools/qmpack/Commands.h"
 #include "tools/qmpack/ContainerSource.h"
+#include "tools/qmpack/StagingFile.h"
 
 namespace qm::qmpack {
 namespace {
-
-// A file that disappears again unless the work that fills it is kept.
-class PendingFile {
- public:
-  PendingFile(platform::FileSystem& files, std::string path)
-      : files_(files), path_(std::move(path)) {}
-  ~PendingFile() {
-    if (!kept_) files_.DeleteFile(path_);
-  }
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-  void Keep() { kept_ = true; }
-
- private:
-  platform::FileSystem& files_;
-  std::string path_;
-  bool kept_ = false;
-};
-
-// A staging name beside the output that no file or folder has yet: creating it empties what it
-// names, and a user's own file must not be the one emptied and then removed.
-std::string UnusedPartialName(platform::FileSystem& files, const std::string& output) {
-  std::string partial = output + ".qmpack-part";
-  for (int n = 1; files.FileExists(partial) || files.DirectoryExists(partial); ++n) {
-    partial = output + ".qmpack-part" + std::to_string(n);
-  }
-  return partial;
-}
 
 // Streams the payload into the target; false when no record matches.
 bool CopyRecord(datafile::TDataFile& data, const std::string& section, const std::string& ident,
@@ -57,32 +29,20 @@ int RunGet(const Arguments& args, Context& context) {
       if (!CopyRecord(data, section, ident, context.out)) throw CommandError(missing);
       return 0;
     }
-    // Into a file beside the output first, renamed once complete: an error leaves no half file.
+    // Into a staging file beside the output, moved over it once complete: an error leaves no
+    // half file.
     datafile::TEntryHeader header;
     if (!data.FindEntry(section, ident, header)) throw CommandError(missing);
-    const std::string output = context.nativePath(args[3]);
-    const std::string partial = UnusedPartialName(context.files, output);
-    PendingFile pending(context.files, partial);
+    StagingFile staged(context.files, context.nativePath(args[3]), args[3]);
     {
-      std::unique_ptr<platform::Stream> target;
-      try {
-        target = context.files.OpenFile(partial, platform::FileOpen::CreateExclusive);
-      } catch (const qm::Exception& error) {
-        throw CommandError(args[3] + ": " + error.what());
-      }
+      const auto target = staged.Create();
       CopyRecord(data, section, ident, *target);
       if (target->Size() != header.size) {
         throw CommandError(args[3] + ": could not write all " + std::to_string(header.size) +
                            " bytes");
       }
     }
-    if (context.files.FileExists(output) && !context.files.DeleteFile(output)) {
-      throw CommandError(args[3] + ": cannot replace the file");
-    }
-    if (!context.files.RenameFile(partial, output)) {
-      throw CommandError(args[3] + ": cannot create the file");
-    }
-    pending.Keep();
+    staged.Commit();
   } catch (const qm::Exception& error) {
     throw CommandError(args[0] + ": " + error.what());
   }

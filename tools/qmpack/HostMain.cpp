@@ -2,8 +2,8 @@
 #include <system_error>
 
 #include "platform/host/HostFileSystem.h"
+#include "tools/qmpack/CommandLine.h"
 #include "tools/qmpack/StandardOutput.h"
-#include "tools/qmpack/main.h"
 
 namespace {
 
@@ -24,5 +24,5 @@ int main(int argc, char** argv) {
   qm::platform::host::HostFileSystem files;
   qm::qmpack::StandardOutput out;
   qm::qmpack::Context context{files, out, SamePath, RunningProgramFile(argv[0])};
-  return qm::qmpack::Main(std::vector<std::string>(argv + 1, argv + argc), context);
+  return qm::qmpack::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
 }

@@ -6,8 +6,8 @@
 #include "platform/Windows1252.h"
 #include "platform/win32/RunningProgram.h"
 #include "platform/win32/Win32FileSystem.h"
+#include "tools/qmpack/CommandLine.h"
 #include "tools/qmpack/StandardOutput.h"
-#include "tools/qmpack/main.h"
 
 namespace {
 
@@ -36,5 +36,5 @@ int wmain(int argc, wchar_t** argv) {
   qm::platform::win32::Win32FileSystem files;
   qm::qmpack::StandardOutput out;
   qm::qmpack::Context context{files, out, AnsiPath, qm::platform::win32::RunningProgramFile()};
-  return qm::qmpack::Main(args, context);
+  return qm::qmpack::RunCommandLine(args, context);
 }

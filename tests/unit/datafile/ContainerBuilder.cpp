@@ -1,16 +1,14 @@
 #include "tests/unit/datafile/ContainerBuilder.h"
 
+#include "platform/ByteOrder.h"
+
 namespace qm::testing {
 namespace {
 
 const std::string kKey = QM_DATAFILE_KEY;
 
 void AppendInt32(Bytes& out, std::int32_t value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  out.push_back(static_cast<std::uint8_t>(u & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((u >> 8) & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((u >> 16) & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((u >> 24) & 0xFF));
+  platform::AppendU32(out, static_cast<std::uint32_t>(value));
 }
 
 void AppendName(Bytes& out, const std::string& name, std::uint8_t filler) {

@@ -548,6 +548,36 @@ TEST_P(TDataFileTest, FilesThatCannotBeOpenedNameThemselvesInTheError) {
   EXPECT_THROW(TDataFile(*files_, folder + "Folder.000"), EFCreateError);
 }
 
+// A container over a stream the caller holds is the same format, and the stream outlives it with
+// every byte in place: a package is put together in memory this way.
+TEST(TDataFileOverAStream, WritesTheFormatIntoTheCallersStreamAndReadsItBack) {
+  platform::MemoryStream stream;
+  const Bytes big = Pattern(1'048'576 + 5);
+  {
+    TDataFile data(stream, "package");
+    data.WriteString("Setup", "AppName", "Velko Quillmark");
+    EXPECT_EQ(
+        data.WriteData("Setup", "Application", big.data(), static_cast<std::int32_t>(big.size())),
+        static_cast<std::int32_t>(big.size()));
+    data.WriteString("Setup", "AppName", "Velko Quillmark 2");
+    EXPECT_EQ(data.ReadString("Setup", "AppName", "-"), "Velko Quillmark 2");
+  }
+  EXPECT_EQ(stream.Bytes(), ContainerBuilder()
+                                .Entry("Setup", "Application", big)
+                                .Entry("Setup", "AppName", BytesOf("Velko Quillmark 2\0"s))
+                                .Get());
+  stream.Seek(0, platform::SeekOrigin::End);
+  TDataFile again(stream, "package");
+  EXPECT_EQ(again.Entries().size(), 2u);
+  try {
+    Bytes small(4);
+    again.ReadData("Setup", "Application", small.data(), 4);
+    ADD_FAILURE() << "read into a small buffer";
+  } catch (const EInvalidOperation& error) {
+    EXPECT_NE(std::string(error.what()).find("\"package\""), std::string::npos) << error.what();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, TDataFileTest, ::testing::ValuesIn(Backends()),
                          [](const auto& info) { return info.param.name; });
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/ByteOrder.h"
 #include "platform/Exception.h"
 #include "tests/unit/pefile/TestPeBuilder.h"
 
@@ -14,10 +15,6 @@ namespace qm::pefile {
 namespace {
 
 using test::TestPe;
-
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 TestPe ProgramWithExports(const std::vector<std::string>& names) {
   TestPe pe;
@@ -85,8 +82,8 @@ constexpr std::size_t kTable = kOpt + 224;
 
 const Damage kDamages[] = {
     {"no MZ", [](auto& b) { b[0] = 'X'; }, true},
-    {"PE offset past the end", [](auto& b) { Put32(b, 0x3C, 0xFFFFFFF0); }, true},
-    {"PE offset wraps", [](auto& b) { Put32(b, 0x3C, 0xFFFFFFFF); }, true},
+    {"PE offset past the end", [](auto& b) { platform::PutU32(b, 0x3C, 0xFFFFFFF0); }, true},
+    {"PE offset wraps", [](auto& b) { platform::PutU32(b, 0x3C, 0xFFFFFFFF); }, true},
     {"no PE signature", [](auto& b) { b[kPe + 1] = 'X'; }, true},
     {"optional header size huge",
      [](auto& b) {
@@ -101,9 +98,11 @@ const Damage kDamages[] = {
      },
      true},
     {"unknown magic", [](auto& b) { b[kOpt] = 0x07; }, true},
-    {"file alignment zero", [](auto& b) { Put32(b, kOpt + 36, 0); }, true},
-    {"section alignment not a power of two", [](auto& b) { Put32(b, kOpt + 32, 0x1001); }, true},
-    {"directory count past the header", [](auto& b) { Put32(b, kOpt + 92, 0x7FFFFFFF); }, true},
+    {"file alignment zero", [](auto& b) { platform::PutU32(b, kOpt + 36, 0); }, true},
+    {"section alignment not a power of two",
+     [](auto& b) { platform::PutU32(b, kOpt + 32, 0x1001); }, true},
+    {"directory count past the header", [](auto& b) { platform::PutU32(b, kOpt + 92, 0x7FFFFFFF); },
+     true},
     {"section count huge",
      [](auto& b) {
        b[kPe + 6] = 0xFF;
@@ -111,13 +110,18 @@ const Damage kDamages[] = {
      },
      true},
     {"section table past the end", [](auto& b) { b[kPe + 6] = 90; }, true},
-    {"section data past the end", [](auto& b) { Put32(b, kTable + 40 + 20, 0x7FFFFF00); }, true},
-    {"section size wraps", [](auto& b) { Put32(b, kTable + 40 + 16, 0xFFFFFFFF); }, true},
-    {"section address wraps", [](auto& b) { Put32(b, kTable + 40 + 12, 0xFFFFFF00); }, true},
-    {"export directory outside", [](auto& b) { Put32(b, kOpt + 96, 0x00FF0000); }, false},
-    {"export count huge", [](auto& b) { Put32(b, 0x600 + 24, 0xFFFFFFFF); }, false},
-    {"export name table outside", [](auto& b) { Put32(b, 0x600 + 32, 0x7000); }, false},
-    {"export name outside", [](auto& b) { Put32(b, 0x600 + 40 + 4 * 2, 0x7FFFFFFF); }, false},
+    {"section data past the end",
+     [](auto& b) { platform::PutU32(b, kTable + 40 + 20, 0x7FFFFF00); }, true},
+    {"section size wraps", [](auto& b) { platform::PutU32(b, kTable + 40 + 16, 0xFFFFFFFF); },
+     true},
+    {"section address wraps", [](auto& b) { platform::PutU32(b, kTable + 40 + 12, 0xFFFFFF00); },
+     true},
+    {"export directory outside", [](auto& b) { platform::PutU32(b, kOpt + 96, 0x00FF0000); },
+     false},
+    {"export count huge", [](auto& b) { platform::PutU32(b, 0x600 + 24, 0xFFFFFFFF); }, false},
+    {"export name table outside", [](auto& b) { platform::PutU32(b, 0x600 + 32, 0x7000); }, false},
+    {"export name outside", [](auto& b) { platform::PutU32(b, 0x600 + 40 + 4 * 2, 0x7FFFFFFF); },
+     false},
 };
 
 TEST(PeImage, RefusesDamagedFilesWithAnException) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ByteOrder.h"
 #include "platform/Exception.h"
 #include "tests/unit/pefile/TestPeBuilder.h"
 
@@ -105,10 +106,6 @@ const TreeDamage kTreeDamages[] = {
     {"type name past the end", 16, 0x8000FFF0},
 };
 
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 std::size_t ResourceFileOffset(const std::vector<std::uint8_t>& program) {
   const PeImage image(program);
   return *image.RvaToOffset(image.Directory(kDirResource).rva, 1);
@@ -120,7 +117,7 @@ TEST(ResourceTable, RefusesDamagedTrees) {
   for (const TreeDamage& d : kTreeDamages) {
     SCOPED_TRACE(d.what);
     std::vector<std::uint8_t> bytes = good;
-    Put32(bytes, base + d.at, d.value);
+    platform::PutU32(bytes, base + d.at, d.value);
     EXPECT_THROW(ReadResources(PeImage(bytes)), Exception);
   }
 }
@@ -130,21 +127,18 @@ TEST(ResourceTable, RefusesDataOutsideTheFileAndLanguagesGivenAsNames) {
   const PeImage image(bytes);
   // Find the first data entry through the tree: root -> type -> name -> language.
   const std::size_t base = ResourceFileOffset(bytes);
-  const auto u32 = [&](std::size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-  };
+  const auto u32 = [&](std::size_t at) { return platform::ReadU32(bytes, at, "the tree"); };
   const std::uint32_t type = u32(base + 20) & 0x7FFFFFFF;
   const std::uint32_t name = u32(base + type + 20) & 0x7FFFFFFF;
   const std::uint32_t leaf = u32(base + name + 20);
   std::vector<std::uint8_t> outside = bytes;
-  Put32(outside, base + leaf, 0x00FF0000);
+  platform::PutU32(outside, base + leaf, 0x00FF0000);
   EXPECT_THROW(ReadResources(PeImage(outside)), Exception);
   std::vector<std::uint8_t> huge = bytes;
-  Put32(huge, base + leaf + 4, 0xFFFFFFF0);
+  platform::PutU32(huge, base + leaf + 4, 0xFFFFFFF0);
   EXPECT_THROW(ReadResources(PeImage(huge)), Exception);
   std::vector<std::uint8_t> namedLanguage = bytes;
-  Put32(namedLanguage, base + name + 16, 0x80000000 | (u32(base + 16) & 0x7FFFFFFF));
+  platform::PutU32(namedLanguage, base + name + 16, 0x80000000 | (u32(base + 16) & 0x7FFFFFFF));
   EXPECT_THROW(ReadResources(PeImage(namedLanguage)), Exception);
 }
 

@@ -4,19 +4,21 @@
 #include <map>
 #include <tuple>
 
+#include "platform/ByteOrder.h"
+
 namespace qm::pefile::test {
 
 namespace {
 
+// A field anywhere: the buffer grows to take it.
 void U16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
   if (b.size() < at + 2) b.resize(at + 2);
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  platform::PutU16(b, at, static_cast<std::uint16_t>(v));
 }
 
 void U32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  U16(b, at, v & 0xFFFF);
-  U16(b, at + 2, v >> 16);
+  if (b.size() < at + 4) b.resize(at + 4);
+  platform::PutU32(b, at, v);
 }
 
 std::uint32_t Align(std::uint32_t v, std::uint32_t a) { return (v + a - 1) / a * a; }

@@ -7,8 +7,12 @@
 #include <random>
 #include <sstream>
 
+#include "platform/ByteOrder.h"
+#include "platform/Exception.h"
+#include "tests/support/Bytes.h"
 #include "tests/unit/datafile/ContainerBuilder.h"
 #include "tests/unit/pefile/TestPeBuilder.h"
+#include "toolkit/ExtControls.h"
 
 // The built qmpack, run as a user runs it, over a scratch folder.
 namespace qm::testing {
@@ -274,6 +278,75 @@ TEST_F(QmpackTest, BuildTakesTheStubBesideTheRunningQmpack) {
   EXPECT_NE(missing.err.find(Path("tools/QuillmarkSetupStub.exe")), std::string::npos)
       << missing.err;
   EXPECT_FALSE(fs::exists(Path("Again.exe")));
+}
+
+// The setup shows Icon and OELogo with the same bitmap reader that build checks them with, so a
+// picture the setup would refuse ("Bitmap image is not valid", and no start) fails the build,
+// naming the key and what is wrong, and one that passes is one the setup shows.
+TEST_F(QmpackTest, BuildRefusesAPictureTheSetupCannotShowAndAgreesWithTheSetup) {
+  WriteFile(Path("Setup.ini"),
+            "[Setup]\nAppName = Q\nMailProg = OutlookExpress\nFiles = product\n"s);
+  fs::create_directories(folder_ / "product");
+  WriteFile(Path("product/ReadMe.txt"), "read me"s);
+  const auto cut = [](Bytes b) {
+    b.pop_back();
+    return b;
+  };
+  const auto spoil = [](Bytes b, std::size_t at, std::uint32_t value) {
+    platform::PutU32(b, at, value);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    const char* key;
+    Bytes bitmap;
+    const char* reason;  // nullptr: built
+  };
+  const Case cases[] = {
+      {"good", "Icon", test::MakeBitmap({.width = 32, .height = 32, .bitCount = 8}), nullptr},
+      {"good top-down", "OELogo", test::MakeBitmap(48, -48), nullptr},
+      {"pixel data cut short", "Icon", cut(test::MakeBitmap(32, 32)), "pixel data is cut short"},
+      {"wrong magic", "OELogo", spoil(test::MakeBitmap(48, 48), 0, 0x4D42584D),
+       "does not start with \"BM\""},
+      {"absurd size", "Icon", spoil(test::MakeBitmap(32, 32), 18, 0x7FFFFFFF),
+       "outside 1 to 16384"},
+      {"compressed as JPEG", "OELogo", spoil(test::MakeBitmap(48, 48), 30, 4), "compression 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(Path("picture.bmp"), c.bitmap);
+    fs::remove(Path("Setup.000"));
+    const Outcome built = Qmpack({"build", Path("Setup.ini"), "-o", Path("Setup.000"), "--set",
+                                  std::string(c.key) + "=" + Path("picture.bmp")});
+
+    // What the setup's picture makes of the same bytes.
+    std::string setupRefusal;
+    try {
+      toolkit::Picture picture{nullptr, "Image1"};
+      picture.LoadBitmap(c.bitmap);
+    } catch (const EInvalidBitmap& error) {
+      EXPECT_STREQ(error.what(), "Bitmap image is not valid");
+      setupRefusal = error.Reason();
+    }
+
+    if (c.reason == nullptr) {
+      EXPECT_EQ(built.status, 0) << built.err;
+      EXPECT_EQ(setupRefusal, "");
+      EXPECT_EQ(Qmpack({"get", Path("Setup.000"), "Setup", c.key}).out,
+                std::string(c.bitmap.begin(), c.bitmap.end()));
+      continue;
+    }
+    EXPECT_EQ(built.status, 1) << built.err;
+    const std::string line = built.err.substr(0, built.err.find('\n'));
+    EXPECT_EQ(line.rfind("qmpack: --set "s + c.key + ": " + c.key + " \"", 0), 0u) << line;
+    EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    ASSERT_NE(setupRefusal, "") << "the setup shows what build refuses";
+    EXPECT_NE(line.find(setupRefusal), std::string::npos) << line;
+    EXPECT_FALSE(fs::exists(Path("Setup.000")));
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      EXPECT_EQ(entry.path().string().find(".qmpack-part"), std::string::npos) << entry.path();
+    }
+  }
 }
 
 TEST_F(QmpackTest, HelpListsEveryCommandAndSucceeds) {

@@ -1,10 +1,17 @@
 #include "tools/qmpack/package/BuildCommandLine.h"
 
+#include "datafile/PackageNames.h"
+#include "datafile/TDataFile.h"
+#include "pefile/PackageEmbedder.h"
+#include "platform/Exception.h"
+#include "tools/qmpack/CommandErrors.h"
+#include "tools/qmpack/FileBytes.h"
+#include "tools/qmpack/PathText.h"
+#include "tools/qmpack/StagingFile.h"
 #include "tools/qmpack/package/Manifest.h"
+#include "tools/qmpack/package/PackageContents.h"
 #include "tools/qmpack/package/PackageWriter.h"
 #include "tools/qmpack/package/StubEmbedding.h"
-#include "tools/qmpack/package/TempFile.h"
-#include "tools/qmpack/zip/PathText.h"
 
 namespace qm::qmpack {
 
@@ -15,7 +22,7 @@ namespace {
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 std::string Next(const std::vector<std::string>& args, std::size_t& i, const char* option) {
-  if (i + 1 >= args.size()) throw ArgumentError(std::string(option) + " needs a value.");
+  if (i + 1 >= args.size()) throw UsageError(std::string(option) + " needs a value.");
   return args[++i];
 }
 
@@ -28,19 +35,19 @@ BuildArguments ParseBuildArguments(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "-o") {
-      if (!result.output.empty()) throw ArgumentError("-o is given twice.");
+      if (!result.output.empty()) throw UsageError("-o is given twice.");
       result.output = TextPath(Next(args, i, "-o"));
     } else if (arg == "--set") {
       result.sets.push_back(Next(args, i, "--set"));
     } else if (arg == "--stub") {
-      if (result.embed) throw ArgumentError("--stub is given twice.");
+      if (result.embed) throw UsageError("--stub is given twice.");
       result.embed = true;
       if (i + 1 < args.size() && !IsOption(args[i + 1])) {
         result.stub = TextPath(args[++i]);
         stubTaken = positionals.empty();
       }
     } else if (IsOption(arg)) {
-      throw ArgumentError("unknown option " + arg + ".");
+      throw UsageError("unknown option " + arg + ".");
     } else {
       positionals.push_back(arg);
     }
@@ -50,8 +57,8 @@ BuildArguments ParseBuildArguments(const std::vector<std::string>& args) {
     positionals.push_back(PathText(*result.stub));
     result.stub.reset();
   }
-  if (positionals.size() != 1) throw ArgumentError("build takes one MANIFEST.");
-  if (result.output.empty()) throw ArgumentError("build needs -o OUTPUT.");
+  if (positionals.size() != 1) throw UsageError("build takes one MANIFEST.");
+  if (result.output.empty()) throw UsageError("build needs -o OUTPUT.");
   result.manifest = TextPath(positionals[0]);
   return result;
 }
@@ -61,37 +68,93 @@ EmbedArguments ParseEmbedArguments(const std::vector<std::string>& args) {
   std::vector<std::string> positionals;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o") {
-      if (!result.output.empty()) throw ArgumentError("-o is given twice.");
+      if (!result.output.empty()) throw UsageError("-o is given twice.");
       result.output = TextPath(Next(args, i, "-o"));
     } else if (IsOption(args[i])) {
-      throw ArgumentError("unknown option " + args[i] + ".");
+      throw UsageError("unknown option " + args[i] + ".");
     } else {
       positionals.push_back(args[i]);
     }
   }
-  if (positionals.size() != 2) throw ArgumentError("embed takes STUB and PACKAGE.");
-  if (result.output.empty()) throw ArgumentError("embed needs -o SETUP_EXE.");
+  if (positionals.size() != 2) throw UsageError("embed takes STUB and PACKAGE.");
+  if (result.output.empty()) throw UsageError("embed needs -o SETUP_EXE.");
   result.stub = TextPath(positionals[0]);
   result.package = TextPath(positionals[1]);
   return result;
 }
 
-void RunBuild(const BuildArguments& args, const fs::path& qmpackProgram,
-              platform::FileSystem& files, std::ostream& warnings) {
-  Manifest manifest = Manifest::Read(args.manifest);
-  for (const std::string& set : args.sets) manifest.Set(set, fs::current_path());
-  if (!args.embed) {
-    for (const std::string& w : WritePackage(manifest, args.output, files)) warnings << w << "\n";
-    return;
-  }
-  const fs::path stub = args.stub ? *args.stub : DefaultStub(qmpackProgram);
-  TempFile package(args.output.string() + ".000");
-  for (const std::string& w : WritePackage(manifest, package.Path(), files)) warnings << w << "\n";
-  EmbedIntoStub(stub, package.Path(), args.output, files);
+namespace {
+
+std::vector<std::uint8_t> ReadFile(Context& context, const fs::path& path) {
+  return ReadFileBytes(context.files, context.NativePath(path));
 }
 
-void RunEmbed(const EmbedArguments& args, platform::FileSystem& files) {
-  EmbedIntoStub(args.stub, args.package, args.output, files);
+// The stub's own faults are named after it.
+std::vector<std::uint8_t> MakeSetupProgram(const fs::path& stub,
+                                           std::vector<std::uint8_t> stubBytes,
+                                           std::vector<std::uint8_t> package,
+                                           const std::string& appName, const std::string& version) {
+  try {
+    return EmbedIntoStub(pefile::PeImage(std::move(stubBytes)), std::move(package), appName,
+                         version);
+  } catch (const Exception& e) {
+    throw Exception("\"" + PathText(stub) + "\": " + e.what());
+  }
+}
+
+void WriteOutput(Context& context, const fs::path& output, const std::vector<std::uint8_t>& bytes) {
+  StagingFile staged(context.files, context.NativePath(output), PathText(output));
+  staged.Write(bytes);
+  staged.Commit();
+}
+
+}  // namespace
+
+void RunBuild(const BuildArguments& args, Context& context, std::ostream& warnings) {
+  Manifest manifest = Manifest::Read(args.manifest, context);
+  for (const std::string& set : args.sets) manifest.Set(set, fs::current_path());
+  const PackageContents contents = ReadPackageContents(manifest, context);
+  for (const std::string& w : contents.warnings) warnings << w << "\n";
+  const std::string output = context.NativePath(args.output);
+  if (!args.embed) {
+    StagingFile staged(context.files, output, PathText(args.output));
+    {
+      const auto stream = staged.Create();
+      WritePackage(contents, *stream, context.files, output);
+    }
+    staged.Commit();
+    return;
+  }
+  // Read first, so that a missing stub fails before any work is done.
+  const fs::path stub = args.stub ? *args.stub : DefaultStub(context.program);
+  std::vector<std::uint8_t> stubBytes = ReadFile(context, stub);
+  // The package is put together in memory and goes into the stub from there, with the texts it
+  // was made from.
+  platform::MemoryStream package;
+  WritePackage(contents, package, context.files, output);
+  WriteOutput(context, args.output,
+              MakeSetupProgram(stub, std::move(stubBytes), package.ReleaseBytes(),
+                               contents.Text(datafile::kAppNameRecord),
+                               contents.Text(datafile::kVersionRecord)));
+}
+
+void RunEmbed(const EmbedArguments& args, Context& context) {
+  std::vector<std::uint8_t> package = ReadFile(context, args.package);
+  const std::string shown = "\"" + PathText(args.package) + "\"";
+  if (pefile::LooksLikeProgram(package)) throw Exception(shown + " is a program, not a package.");
+  std::string appName;
+  std::string version;
+  try {
+    platform::MemoryStream stream(package);
+    datafile::TDataFile container(stream, PathText(args.package));
+    appName = container.ReadString(datafile::kSetupSection, datafile::kAppNameRecord, "");
+    version = container.ReadString(datafile::kSetupSection, datafile::kVersionRecord, "");
+  } catch (const Exception& e) {
+    throw Exception(shown + ": " + e.what());
+  }
+  WriteOutput(context, args.output,
+              MakeSetupProgram(args.stub, ReadFile(context, args.stub), std::move(package), appName,
+                               version));
 }
 
 }  // namespace qm::qmpack

@@ -6,16 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exception.h"
-#include "platform/FileSystem.h"
+#include "tools/qmpack/Context.h"
 
 namespace qm::qmpack {
-
-// A command line that does not fit the command's form.
-class ArgumentError : public Exception {
- public:
-  using Exception::Exception;
-};
 
 struct BuildArguments {
   std::filesystem::path manifest;
@@ -33,14 +26,17 @@ struct EmbedArguments {
 
 // qmpack build MANIFEST -o PACKAGE [--set KEY=VALUE ...]
 // qmpack build MANIFEST --stub [STUB] -o SETUP_EXE [--set KEY=VALUE ...]
-// Options may come before or after the positional arguments.
+// Options may come before or after the positional arguments. A command line that does not fit
+// raises UsageError.
 BuildArguments ParseBuildArguments(const std::vector<std::string>& args);
 // qmpack embed STUB PACKAGE -o SETUP_EXE
 EmbedArguments ParseEmbedArguments(const std::vector<std::string>& args);
 
-// Runs a build; warnings go to the stream. qmpackProgram locates the default stub.
-void RunBuild(const BuildArguments& args, const std::filesystem::path& qmpackProgram,
-              platform::FileSystem& files, std::ostream& warnings);
-void RunEmbed(const EmbedArguments& args, platform::FileSystem& files);
+// Runs a build through the context's files; warnings go to the stream. The context's program
+// locates the default stub. Everything is checked before the output is written, and the output
+// is staged beside its place and moved there once complete, so a failure leaves it as it was.
+void RunBuild(const BuildArguments& args, Context& context, std::ostream& warnings);
+// The same for embedding a ready package into a stub.
+void RunEmbed(const EmbedArguments& args, Context& context);
 
 }  // namespace qm::qmpack

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 
 #include "platform/Exception.h"
-#include "tools/qmpack/zip/PathText.h"
+#include "tools/qmpack/FileBytes.h"
+#include "tools/qmpack/PathText.h"
 
 namespace qm::qmpack {
 
@@ -45,38 +45,40 @@ bool IsManifestKey(const std::string& key, std::string* spelling) {
   return false;
 }
 
-Manifest Manifest::Read(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw Exception("Cannot open file \"" + PathText(file) + "\".");
+Manifest Manifest::Read(const std::filesystem::path& file, Context& context) {
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(context.files, context.NativePath(file));
+  const std::string content(bytes.begin(), bytes.end());
   Manifest manifest;
   manifest.file_ = file;
   const std::filesystem::path base = file.parent_path().empty() ? "." : file.parent_path();
-  std::string line;
   int number = 0;
   bool inSetup = false;
-  while (std::getline(in, line)) {
+  for (std::size_t start = 0; start < content.size();) {
+    const std::size_t end = std::min(content.find('\n', start), content.size());
+    std::string line = content.substr(start, end - start);
+    start = end + 1;
     ++number;
     const std::string where = PathText(file) + ":" + std::to_string(number);
     if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     const std::string text = Trim(line);
     if (text.empty() || text[0] == ';' || text[0] == '#') continue;
     if (text[0] == '[') {
-      if (text.back() != ']') throw Exception(where + ": a section name needs its closing ].");
+      if (text.back() != ']') throw ManifestError(where, "a section name needs its closing ].");
       const std::string section = Trim(text.substr(1, text.size() - 2));
       if (Lower(section) != "setup") {
-        throw Exception(where + ": unknown section [" + section + "]; only [Setup] is read.");
+        throw ManifestError(where, "unknown section [" + section + "]; only [Setup] is read.");
       }
       inSetup = true;
       continue;
     }
     const auto equals = text.find('=');
-    if (equals == std::string::npos) throw Exception(where + ": expected KEY = VALUE.");
-    if (!inSetup) throw Exception(where + ": keys belong in the [Setup] section.");
+    if (equals == std::string::npos) throw ManifestError(where, "expected KEY = VALUE.");
+    if (!inSetup) throw ManifestError(where, "keys belong in the [Setup] section.");
     const std::string key = Trim(text.substr(0, equals));
     std::string spelling;
-    if (!IsManifestKey(key, &spelling)) throw Exception(where + ": unknown key \"" + key + "\".");
-    if (manifest.Find(key)) throw Exception(where + ": " + spelling + " is given twice.");
-    manifest.Put(key, {Trim(text.substr(equals + 1)), where, base}, false);
+    if (!IsManifestKey(key, &spelling)) throw ManifestError(where, "unknown key \"" + key + "\".");
+    if (manifest.Find(key)) throw ManifestError(where, spelling + " is given twice.");
+    manifest.Put(key, {spelling, Trim(text.substr(equals + 1)), where, base}, false);
   }
   return manifest;
 }
@@ -85,12 +87,12 @@ void Manifest::Set(const std::string& assignment, const std::filesystem::path& c
   const auto equals = assignment.find('=');
   const std::string key = Trim(assignment.substr(0, equals));
   if (equals == std::string::npos || key.empty()) {
-    throw Exception("--set " + assignment + ": expected KEY=VALUE.");
+    throw ManifestError("--set " + assignment, "expected KEY=VALUE.");
   }
   std::string spelling;
   if (!IsManifestKey(key, &spelling))
-    throw Exception("--set " + assignment + ": unknown key \"" + key + "\".");
-  Put(key, {assignment.substr(equals + 1), "--set " + spelling, currentFolder}, true);
+    throw ManifestError("--set " + assignment, "unknown key \"" + key + "\".");
+  Put(key, {spelling, assignment.substr(equals + 1), "--set " + spelling, currentFolder}, true);
 }
 
 const ManifestValue* Manifest::Find(const std::string& key) const {

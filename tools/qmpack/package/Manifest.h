@@ -5,11 +5,27 @@
 #include <optional>
 #include <string>
 
+#include "platform/Exception.h"
+#include "tools/qmpack/Context.h"
+
 namespace qm::qmpack {
 
-// One key of the manifest: its text as written (UTF-8), where it came from ("Setup.ini:4" or
-// "--set AppName"), and the folder its paths are relative to.
+// A fault in what the manifest gives: the message starts with the place the value came from
+// ("Setup.ini:4", "--set Icon" or the manifest file), which Origin() carries on its own.
+class ManifestError : public Exception {
+ public:
+  ManifestError(const std::string& origin, const std::string& cause)
+      : Exception(origin + ": " + cause), origin_(origin) {}
+  const std::string& Origin() const { return origin_; }
+
+ private:
+  std::string origin_;
+};
+
+// One key of the manifest: the key as messages spell it, its text as written (UTF-8), where it
+// came from ("Setup.ini:4" or "--set AppName"), and the folder its paths are relative to.
 struct ManifestValue {
+  std::string key;
   std::string text;
   std::string origin;
   std::filesystem::path base;
@@ -19,10 +35,11 @@ struct ManifestValue {
 
 // The [Setup] section of a package manifest: keys without regard to case, ';' and '#' comment
 // lines, UTF-8 (a byte order mark is skipped). Unknown sections and keys, a key given twice and
-// lines that are not "key = value" are errors naming the line.
+// lines that are not "key = value" are ManifestErrors naming the line.
 class Manifest {
  public:
-  static Manifest Read(const std::filesystem::path& file);
+  // Reads the file through the context's files.
+  static Manifest Read(const std::filesystem::path& file, Context& context);
 
   // KEY=VALUE from the command line; paths in it are relative to currentFolder.
   void Set(const std::string& assignment, const std::filesystem::path& currentFolder);

@@ -1,19 +1,18 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "platform/FileSystem.h"
-#include "tools/qmpack/package/Manifest.h"
+#include "platform/Stream.h"
+#include "tools/qmpack/package/PackageContents.h"
 
 namespace qm::qmpack {
 
-// Checks the manifest and writes the package (Setup.000) to output: the records a setup reads,
-// texts in Windows-1252 as WriteString stores them, the files as a ZIP. Every check runs before
-// anything is written, and the package is written beside output and renamed into place, so a
-// failure leaves output as it was. Returns the warnings (a licence that is not Rich Text).
-std::vector<std::string> WritePackage(const Manifest& manifest, const std::filesystem::path& output,
-                                      platform::FileSystem& files);
+// Writes the package (the Setup.000 container) of contents into target, an empty stream: the
+// records in the order the setup reads them, texts as WriteString stores them. A folder's files
+// are zipped first into a staging file beside name (the package's path in the platform's form,
+// which messages name too), gone again afterwards. Raises when a record cannot be written whole.
+void WritePackage(const PackageContents& contents, platform::Stream& target,
+                  platform::FileSystem& files, const std::string& name);
 
 }  // namespace qm::qmpack

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/ByteOrder.h"
 #include "platform/Exception.h"
 #include "platform/Windows1252.h"
 #include "unzip/EntryNames.h"
@@ -21,17 +22,14 @@ constexpr std::size_t kLocalSize = 30;
   throw Exception("Not a valid ZIP archive: " + cause + ".");
 }
 
+// Every field is range-checked before it is read; the reads check again.
 struct Reader {
   std::span<const std::uint8_t> b;
   bool Has(std::uint64_t at, std::uint64_t size) const {
-    return at <= b.size() && size <= b.size() - at;
+    return platform::InRange(b.size(), at, size);
   }
-  std::uint16_t U16(std::size_t at) const {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-  }
-  std::uint32_t U32(std::size_t at) const {
-    return static_cast<std::uint32_t>(U16(at)) | static_cast<std::uint32_t>(U16(at + 2)) << 16;
-  }
+  std::uint16_t U16(std::size_t at) const { return platform::ReadU16(b, at, "a ZIP record"); }
+  std::uint32_t U32(std::size_t at) const { return platform::ReadU32(b, at, "a ZIP record"); }
 };
 
 struct Inflater {

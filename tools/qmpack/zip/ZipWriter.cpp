@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/ByteOrder.h"
 #include "platform/Exception.h"
-#include "tools/qmpack/zip/PathText.h"
+#include "tools/qmpack/PathText.h"
 
 namespace qm::qmpack {
 
 namespace {
+
+using platform::AppendU16;
+using platform::AppendU32;
 
 constexpr std::size_t kChunk = 1 << 20;
 constexpr std::uint16_t kVersionMadeBy = 20;  // 2.0, host 0 (MS-DOS): the attributes are DOS ones
@@ -45,14 +49,7 @@ class Output {
       size -= part;
     }
   }
-  void U16(std::uint32_t v) {
-    const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
-    Bytes(b, 2);
-  }
-  void U32(std::uint32_t v) {
-    U16(v & 0xFFFF);
-    U16(v >> 16);
-  }
+  void Bytes(const std::vector<std::uint8_t>& bytes) { Bytes(bytes.data(), bytes.size()); }
   std::uint64_t Position() { return static_cast<std::uint64_t>(out_.Position()); }
   void Seek(std::uint64_t at) { out_.SetPosition(static_cast<std::int64_t>(at)); }
   void Truncate(std::uint64_t size) { out_.SetSize(static_cast<std::int64_t>(size)); }
@@ -133,18 +130,20 @@ struct CentralEntry {
 };
 
 void LocalHeader(Output& out, const ZipSource& s, const Written& w) {
-  out.U32(0x04034B50);
-  out.U16(w.method == kDeflated ? 20 : 10);
-  out.U16(0);  // flags: no descriptor, names in the DOS code page
-  out.U16(w.method);
-  out.U16(s.time.time);
-  out.U16(s.time.date);
-  out.U32(w.crc);
-  out.U32(static_cast<std::uint32_t>(w.compressed));
-  out.U32(static_cast<std::uint32_t>(w.size));
-  out.U16(static_cast<std::uint32_t>(s.name.size()));
-  out.U16(0);
-  out.Bytes(s.name.data(), s.name.size());
+  std::vector<std::uint8_t> h;
+  AppendU32(h, 0x04034B50);
+  AppendU16(h, w.method == kDeflated ? 20 : 10);
+  AppendU16(h, 0);  // flags: no descriptor, names in the DOS code page
+  AppendU16(h, w.method);
+  AppendU16(h, s.time.time);
+  AppendU16(h, s.time.date);
+  AppendU32(h, w.crc);
+  AppendU32(h, static_cast<std::uint32_t>(w.compressed));
+  AppendU32(h, static_cast<std::uint32_t>(w.size));
+  AppendU16(h, static_cast<std::uint16_t>(s.name.size()));
+  AppendU16(h, 0);
+  h.insert(h.end(), s.name.begin(), s.name.end());
+  out.Bytes(h);
 }
 
 }  // namespace
@@ -181,37 +180,41 @@ void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out) {
   const std::uint64_t directory = o.Position() - base;
   for (const CentralEntry& e : central) {
     const ZipSource& s = *e.source;
-    o.U32(0x02014B50);
-    o.U16(kVersionMadeBy);
-    o.U16(e.written.method == kDeflated ? 20 : 10);
-    o.U16(0);
-    o.U16(e.written.method);
-    o.U16(s.time.time);
-    o.U16(s.time.date);
-    o.U32(e.written.crc);
-    o.U32(static_cast<std::uint32_t>(e.written.compressed));
-    o.U32(static_cast<std::uint32_t>(e.written.size));
-    o.U16(static_cast<std::uint32_t>(s.name.size()));
-    o.U16(0);  // extra
-    o.U16(0);  // comment
-    o.U16(0);  // disk
-    o.U16(0);  // internal attributes
-    o.U32(kAttrArchive | (s.readOnly ? kAttrReadOnly : 0));
-    o.U32(static_cast<std::uint32_t>(e.offset));
-    o.Bytes(s.name.data(), s.name.size());
+    std::vector<std::uint8_t> h;
+    AppendU32(h, 0x02014B50);
+    AppendU16(h, kVersionMadeBy);
+    AppendU16(h, e.written.method == kDeflated ? 20 : 10);
+    AppendU16(h, 0);
+    AppendU16(h, e.written.method);
+    AppendU16(h, s.time.time);
+    AppendU16(h, s.time.date);
+    AppendU32(h, e.written.crc);
+    AppendU32(h, static_cast<std::uint32_t>(e.written.compressed));
+    AppendU32(h, static_cast<std::uint32_t>(e.written.size));
+    AppendU16(h, static_cast<std::uint16_t>(s.name.size()));
+    AppendU16(h, 0);  // extra
+    AppendU16(h, 0);  // comment
+    AppendU16(h, 0);  // disk
+    AppendU16(h, 0);  // internal attributes
+    AppendU32(h, kAttrArchive | (s.readOnly ? kAttrReadOnly : 0));
+    AppendU32(h, static_cast<std::uint32_t>(e.offset));
+    h.insert(h.end(), s.name.begin(), s.name.end());
+    o.Bytes(h);
   }
   const std::uint64_t directorySize = o.Position() - base - directory;
   if (directory + directorySize > kZipLimit) {
     throw Exception("The files are too large for a ZIP archive (4 GB).");
   }
-  o.U32(0x06054B50);
-  o.U16(0);
-  o.U16(0);
-  o.U16(static_cast<std::uint32_t>(central.size()));
-  o.U16(static_cast<std::uint32_t>(central.size()));
-  o.U32(static_cast<std::uint32_t>(directorySize));
-  o.U32(static_cast<std::uint32_t>(directory));
-  o.U16(0);
+  std::vector<std::uint8_t> end;
+  AppendU32(end, 0x06054B50);
+  AppendU16(end, 0);
+  AppendU16(end, 0);
+  AppendU16(end, static_cast<std::uint16_t>(central.size()));
+  AppendU16(end, static_cast<std::uint16_t>(central.size()));
+  AppendU32(end, static_cast<std::uint32_t>(directorySize));
+  AppendU32(end, static_cast<std::uint32_t>(directory));
+  AppendU16(end, 0);
+  o.Bytes(end);
 }
 
 }  // namespace qm::qmpack

@@ -7,10 +7,14 @@
 #include "pefile/PackageEmbedder.h"
 #include "platform/Exception.h"
 #include "platform/host/HostFileSystem.h"
+#include "tests/support/Bytes.h"
 #include "tests/unit/pefile/TestPeBuilder.h"
 #include "tests/unit/qmpack/zip/ZipTestFiles.h"
+#include "tools/qmpack/CommandErrors.h"
+#include "tools/qmpack/ContainerSource.h"
 #include "tools/qmpack/package/BuildCommandLine.h"
 #include "tools/qmpack/package/Manifest.h"
+#include "tools/qmpack/package/PackageContents.h"
 #include "tools/qmpack/package/PackageWriter.h"
 #include "tools/qmpack/package/StubEmbedding.h"
 #include "tools/qmpack/zip/ZipCheck.h"
@@ -21,33 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempFolder;
 
-// A Windows bitmap of side x side pixels, 24 bits, bottom-up (or top-down with a negative height).
+// A 24-bit Windows bitmap, bottom-up (or top-down with a negative height), in the given header.
 std::vector<std::uint8_t> Bitmap(int width, int height, std::uint32_t header = 40) {
-  const int row = (width * 3 + 3) / 4 * 4;
-  const std::uint32_t data = row * std::abs(height);
-  std::vector<std::uint8_t> b(14 + header + data, 0x40);
-  auto put = [&](std::size_t at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put(2, b.size(), 4);
-  put(6, 0, 4);
-  put(10, 14 + header, 4);
-  put(14, header, 4);
-  if (header == 12) {
-    put(18, width, 2);
-    put(20, height, 2);
-    put(22, 1, 2);
-    put(24, 24, 2);
-  } else {
-    put(18, width, 4);
-    put(22, static_cast<std::uint32_t>(height), 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    for (std::size_t i = 30; i < 14 + header; ++i) b[i] = 0;
-  }
-  return b;
+  return qm::test::MakeBitmap({.width = width, .height = height, .headerSize = header});
 }
 
 const char kFullManifest[] =
@@ -78,6 +58,26 @@ struct ScopedEpoch {
   ~ScopedEpoch() { ::unsetenv("SOURCE_DATE_EPOCH"); }
 };
 
+// The files and paths as qmpack's own entry gives them on a POSIX system.
+std::string SamePath(const std::string& utf8) { return utf8; }
+
+struct HostContext {
+  explicit HostContext(const fs::path& program = "qmpack")
+      : context{files, out, SamePath, program} {}
+  platform::host::HostFileSystem files;
+  platform::MemoryStream out;
+  Context context;
+};
+
+// Checks the manifest and writes its package to output; the warnings.
+std::vector<std::string> BuildPackage(const Manifest& manifest, const fs::path& output,
+                                      Context& context) {
+  const PackageContents contents = ReadPackageContents(manifest, context);
+  const auto stream = context.files.OpenFile(output.string(), platform::FileOpen::CreateExclusive);
+  WritePackage(contents, *stream, context.files, output.string());
+  return contents.warnings;
+}
+
 std::vector<std::uint8_t> Record(platform::FileSystem& files, const fs::path& package,
                                  const char* ident, bool* found = nullptr) {
   datafile::TDataFile container(files, package.string());
@@ -95,10 +95,13 @@ std::string TextRecord(platform::FileSystem& files, const fs::path& package, con
 TEST(PackageBuild, WritesEveryRecordAsTheSetupReadsIt) {
   TempFolder f;
   MakeInputs(f);
-  platform::host::HostFileSystem files;
+  HostContext host;
+  platform::FileSystem& files = host.files;
   const fs::path package = f.Path() / "Setup.000";
   ScopedEpoch epoch("1709214331");
-  EXPECT_TRUE(WritePackage(Manifest::Read(f.Path() / "in/Setup.ini"), package, files).empty());
+  EXPECT_TRUE(
+      BuildPackage(Manifest::Read(f.Path() / "in/Setup.ini", host.context), package, host.context)
+          .empty());
 
   EXPECT_EQ(TextRecord(files, package, "AppName"), "Velko Caf\xE9");
   EXPECT_EQ(TextRecord(files, package, "MailProg"), "Microsoft\xAE Outlook Express");
@@ -134,12 +137,13 @@ TEST(PackageBuild, WritesEveryRecordAsTheSetupReadsIt) {
 TEST(PackageBuild, SameInputAndEpochGiveTheSameBytesAndLeftOutKeysNoRecord) {
   TempFolder f;
   MakeInputs(f, "[Setup]\nAppName=Velko Quillmark\nMailProg=Outlook\nFiles=product\n");
-  platform::host::HostFileSystem files;
+  HostContext host;
+  platform::FileSystem& files = host.files;
   ScopedEpoch epoch("1000000000");
-  const Manifest manifest = Manifest::Read(f.Path() / "in/Setup.ini");
-  WritePackage(manifest, f.Path() / "one.000", files);
+  const Manifest manifest = Manifest::Read(f.Path() / "in/Setup.ini", host.context);
+  BuildPackage(manifest, f.Path() / "one.000", host.context);
   fs::last_write_time(f.Path() / "in/product/Quillmark.Exe", fs::file_time_type::clock::now());
-  WritePackage(manifest, f.Path() / "two.000", files);
+  BuildPackage(manifest, f.Path() / "two.000", host.context);
   EXPECT_EQ(test::ReadAll(f.Path() / "one.000"), test::ReadAll(f.Path() / "two.000"));
   EXPECT_EQ(TextRecord(files, f.Path() / "one.000", "MailProg"), "Microsoft\xAE Outlook");
   for (const char* ident : {"Version", "Comments", "Support", "License", "Icon", "OELogo"}) {
@@ -156,11 +160,12 @@ TEST(PackageBuild, TakesAReadyArchiveAsItIsAndSetOverridesRelativeToTheCurrentFo
   ASSERT_EQ(
       test::Run("cd " + test::Quoted(f.Path() / "in/product") + " && zip -q -r ../app.zip .", &out),
       0);
-  platform::host::HostFileSystem files;
-  Manifest manifest = Manifest::Read(f.Path() / "in/Setup.ini");
+  HostContext host;
+  platform::FileSystem& files = host.files;
+  Manifest manifest = Manifest::Read(f.Path() / "in/Setup.ini", host.context);
   manifest.Set("appname=Velko New", f.Path());
   manifest.Set("Icon=in/pictures/icon.bmp", f.Path());
-  WritePackage(manifest, f.Path() / "Setup.000", files);
+  BuildPackage(manifest, f.Path() / "Setup.000", host.context);
   EXPECT_EQ(Record(files, f.Path() / "Setup.000", "Application"),
             test::ReadAll(f.Path() / "in/app.zip"));
   EXPECT_EQ(TextRecord(files, f.Path() / "Setup.000", "AppName"), "Velko New");
@@ -205,7 +210,7 @@ const BadInput kBadInputs[] = {
     {"missing licence", "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nLicense=no.rtf\n",
      Nothing, "Setup.ini:5: the file"},
     {"icon not a bitmap", "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nIcon=licence.rtf\n",
-     Nothing, "Setup.ini:5: \""},
+     Nothing, "Setup.ini:5: Icon \""},
     {"icon of the wrong size",
      "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nIcon=pictures/logo.bmp\n", Nothing,
      "is 48 x 48 pixels; it must be 32 x 32"},
@@ -225,11 +230,14 @@ TEST(PackageBuild, EachValidationErrorNamesItsPlaceAndWritesNothing) {
     MakeInputs(f, bad.manifest);
     bad.prepare(f);
     f.Write("Setup.000", "old content");
-    platform::host::HostFileSystem files;
+    HostContext host;
+    std::ostringstream warnings;
     try {
-      WritePackage(Manifest::Read(f.Path() / "in/Setup.ini"), f.Path() / "Setup.000", files);
+      RunBuild(ParseBuildArguments(
+                   {(f.Path() / "in/Setup.ini").string(), "-o", (f.Path() / "Setup.000").string()}),
+               host.context, warnings);
       ADD_FAILURE() << "accepted";
-    } catch (const Exception& e) {
+    } catch (const ManifestError& e) {
       const std::string message = e.what();
       EXPECT_NE(message.find(bad.message), std::string::npos) << message;
       EXPECT_EQ(message.find('\n'), std::string::npos) << message;
@@ -246,9 +254,10 @@ TEST(PackageBuild, ALicenceThatIsNotRichTextIsOnlyAWarning) {
   TempFolder f;
   MakeInputs(f, "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nLicense=plain.txt\n");
   f.Write("in/plain.txt", "plain words");
-  platform::host::HostFileSystem files;
-  const auto warnings =
-      WritePackage(Manifest::Read(f.Path() / "in/Setup.ini"), f.Path() / "S.000", files);
+  HostContext host;
+  platform::FileSystem& files = host.files;
+  const auto warnings = BuildPackage(Manifest::Read(f.Path() / "in/Setup.ini", host.context),
+                                     f.Path() / "S.000", host.context);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("Setup.ini:5: warning:"), std::string::npos) << warnings[0];
   EXPECT_EQ(Record(files, f.Path() / "S.000", "License"), test::ReadAll(f.Path() / "in/plain.txt"));
@@ -260,12 +269,54 @@ TEST(PackageBuild, PicturesInOtherBitmapHeadersAreMeasuredToo) {
              "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nIcon=core.bmp\nOELogo=v5.bmp\n");
   f.Write("in/core.bmp", Bitmap(32, 32, 12));
   f.Write("in/v5.bmp", Bitmap(48, 48, 124));
-  platform::host::HostFileSystem files;
-  EXPECT_NO_THROW(
-      WritePackage(Manifest::Read(f.Path() / "in/Setup.ini"), f.Path() / "S.000", files));
+  HostContext host;
+  EXPECT_NO_THROW(BuildPackage(Manifest::Read(f.Path() / "in/Setup.ini", host.context),
+                               f.Path() / "S.000", host.context));
   f.Write("in/core.bmp", Bitmap(32, 31, 12));
-  EXPECT_THROW(WritePackage(Manifest::Read(f.Path() / "in/Setup.ini"), f.Path() / "S.000", files),
+  EXPECT_THROW(BuildPackage(Manifest::Read(f.Path() / "in/Setup.ini", host.context),
+                            f.Path() / "S.000", host.context),
                Exception);
+}
+
+// A disk that takes capacity bytes of the package and no more.
+class FullDisk : public platform::MemoryStream {
+ public:
+  explicit FullDisk(std::int64_t capacity) : capacity_(capacity) {}
+  std::int32_t Write(const void* buffer, std::int32_t count) override {
+    const std::int64_t room = std::max<std::int64_t>(capacity_ - Position(), 0);
+    return MemoryStream::Write(buffer,
+                               static_cast<std::int32_t>(std::min<std::int64_t>(count, room)));
+  }
+
+ private:
+  std::int64_t capacity_;
+};
+
+// The container cuts a record that the disk does not take whole back out; the build must fail
+// then, not write a package that lacks the archive, a text or a picture.
+TEST(PackageBuild, ADiskThatFillsFailsTheBuildWhereverItFills) {
+  TempFolder f;
+  MakeInputs(f);
+  ScopedEpoch epoch("1709214331");
+  HostContext host;
+  const PackageContents contents =
+      ReadPackageContents(Manifest::Read(f.Path() / "in/Setup.ini", host.context), host.context);
+  const std::string name = (f.Path() / "Setup.000").string();
+  platform::MemoryStream whole;
+  WritePackage(contents, whole, host.files, name);
+  const auto size = static_cast<std::int64_t>(whole.Bytes().size());
+  for (const std::int64_t capacity :
+       {std::int64_t{0}, std::int64_t{40}, std::int64_t{300}, size - 3000, size - 1}) {
+    SCOPED_TRACE(capacity);
+    FullDisk disk(capacity);
+    EXPECT_THROW(WritePackage(contents, disk, host.files, name), Exception);
+  }
+  FullDisk enough(size);
+  WritePackage(contents, enough, host.files, name);
+  EXPECT_EQ(enough.Bytes(), whole.Bytes());
+  std::size_t left = 0;
+  for (const auto& e : fs::directory_iterator(f.Path())) left += e.path().filename() != "in";
+  EXPECT_EQ(left, 0u);  // the archive's staging file is gone
 }
 
 TEST(BuildCommandLine, AcceptsTheThreeFormsWithOptionsAnywhere) {
@@ -318,14 +369,14 @@ TEST(BuildCommandLine, AcceptsTheThreeFormsWithOptionsAnywhere) {
                                              {"m.ini", "-o", "x", "--bad"},
                                              {"m.ini", "-o", "x", "-o", "y"},
                                              {"m.ini", "-o", "x", "--set"}}) {
-    EXPECT_THROW(ParseBuildArguments(bad), ArgumentError) << bad[0];
+    EXPECT_THROW(ParseBuildArguments(bad), UsageError) << bad[0];
   }
   const EmbedArguments e = ParseEmbedArguments({"-o", "Setup.exe", "stub.exe", "Setup.000"});
   EXPECT_EQ(e.stub, "stub.exe");
   EXPECT_EQ(e.package, "Setup.000");
   EXPECT_EQ(e.output, "Setup.exe");
-  EXPECT_THROW(ParseEmbedArguments({"stub.exe", "-o", "x"}), ArgumentError);
-  EXPECT_THROW(ParseEmbedArguments({"a", "b", "c", "-o", "x"}), ArgumentError);
+  EXPECT_THROW(ParseEmbedArguments({"stub.exe", "-o", "x"}), UsageError);
+  EXPECT_THROW(ParseEmbedArguments({"a", "b", "c", "-o", "x"}), UsageError);
 }
 
 TEST(BuildCommandLine, BuildsIntoTheStubAndReadsThePackageBack) {
@@ -335,26 +386,27 @@ TEST(BuildCommandLine, BuildsIntoTheStubAndReadsThePackageBack) {
   const std::vector<std::uint8_t> stub = pefile::test::BuildProgramWithResources(
       {{3, {}, 1, {}, 1033, {1, 2, 3}}, {10, {}, 0, u"SETRES", 1033, {9}}});
   test::WriteAll(f.Path() / kStubFileName, stub);
-  platform::host::HostFileSystem files;
+  HostContext host(f.Path() / "qmpack");
+  platform::FileSystem& files = host.files;
   std::ostringstream warnings;
   // The default stub is the one beside the program.
   RunBuild(ParseBuildArguments({(f.Path() / "in/Setup.ini").string(), "--stub", "-o",
                                 (f.Path() / "Setup.exe").string()}),
-           f.Path() / "qmpack", files, warnings);
+           host.context, warnings);
   RunBuild(ParseBuildArguments(
                {(f.Path() / "in/Setup.ini").string(), "-o", (f.Path() / "Setup.000").string()}),
-           f.Path() / "qmpack", files, warnings);
+           host.context, warnings);
   EXPECT_EQ(warnings.str(), "");
   const pefile::PeImage program(test::ReadAll(f.Path() / "Setup.exe"));
   EXPECT_EQ(pefile::FindPackageResource(program), test::ReadAll(f.Path() / "Setup.000"));
   {
-    PackageSource source(f.Path() / "Setup.exe");
+    const ContainerSource source(host.context, (f.Path() / "Setup.exe").string());
     EXPECT_TRUE(source.FromProgram());
-    EXPECT_EQ(TextRecord(files, source.ContainerPath(), "AppName"), "Velko Caf\xE9");
+    EXPECT_EQ(TextRecord(files, source.Path(), "AppName"), "Velko Caf\xE9");
   }
-  PackageSource plain(f.Path() / "Setup.000");
+  const ContainerSource plain(host.context, (f.Path() / "Setup.000").string());
   EXPECT_FALSE(plain.FromProgram());
-  EXPECT_EQ(plain.ContainerPath(), (f.Path() / "Setup.000").string());
+  EXPECT_EQ(plain.Path(), (f.Path() / "Setup.000").string());
   std::size_t left = 0;
   for (const auto& e : fs::directory_iterator(f.Path())) left += e.path().filename() != "in";
   EXPECT_EQ(left, 3u);  // stub, Setup.exe, Setup.000: no temporary files
@@ -363,11 +415,11 @@ TEST(BuildCommandLine, BuildsIntoTheStubAndReadsThePackageBack) {
   RunEmbed(
       ParseEmbedArguments({(f.Path() / "Setup.exe").string(), (f.Path() / "Setup.000").string(),
                            "-o", (f.Path() / "Again.exe").string()}),
-      files);
+      host.context);
   EXPECT_THROW(RunEmbed(ParseEmbedArguments({(f.Path() / "Setup.000").string(),
                                              (f.Path() / "Setup.000").string(), "-o",
                                              (f.Path() / "Bad.exe").string()}),
-                        files),
+                        host.context),
                Exception);
   EXPECT_FALSE(fs::exists(f.Path() / "Bad.exe"));
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "platform/ByteOrder.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "tests/unit/qmpack/zip/ZipTestFiles.h"
@@ -29,23 +30,15 @@ std::vector<std::uint8_t> SmallZip() {
 
 std::size_t Find(const std::vector<std::uint8_t>& b, std::uint32_t signature, int nth = 0) {
   for (std::size_t at = 0; at + 4 <= b.size(); ++at) {
-    if ((b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24) ==
-            signature &&
-        nth-- == 0) {
+    if (platform::ReadU32(b, at, "a signature") == signature && nth-- == 0) {
       return at;
     }
   }
   throw std::runtime_error("signature not found");
 }
 
-void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
-  b.at(at) = static_cast<std::uint8_t>(v);
-  b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  Put16(b, at, v & 0xFFFF);
-  Put16(b, at + 2, v >> 16);
-}
+using platform::PutU16;
+using platform::PutU32;
 
 TEST(ZipCheck, ReadsTheDirectoryOfAGoodArchive) {
   const std::vector<ZipEntryInfo> entries = CheckZip(SmallZip());
@@ -80,50 +73,48 @@ struct Damage {
 
 const Damage kDamages[] = {
     {"no end record", [](auto& b) { b[Find(b, 0x06054B50)] = 'X'; }, "no end"},
-    {"comment past the end", [](auto& b) { Put16(b, Find(b, 0x06054B50) + 20, 5); }, "no end"},
-    {"second disk", [](auto& b) { Put16(b, Find(b, 0x06054B50) + 4, 1); }, "disks"},
-    {"counts disagree", [](auto& b) { Put16(b, Find(b, 0x06054B50) + 8, 1); }, "counts"},
-    {"directory past the end", [](auto& b) { Put32(b, Find(b, 0x06054B50) + 16, 0x7FFFFFF0); },
+    {"comment past the end", [](auto& b) { PutU16(b, Find(b, 0x06054B50) + 20, 5); }, "no end"},
+    {"second disk", [](auto& b) { PutU16(b, Find(b, 0x06054B50) + 4, 1); }, "disks"},
+    {"counts disagree", [](auto& b) { PutU16(b, Find(b, 0x06054B50) + 8, 1); }, "counts"},
+    {"directory past the end", [](auto& b) { PutU32(b, Find(b, 0x06054B50) + 16, 0x7FFFFFF0); },
      "outside the file"},
-    {"directory offset wraps", [](auto& b) { Put32(b, Find(b, 0x06054B50) + 12, 0xFFFFFF00); },
+    {"directory offset wraps", [](auto& b) { PutU32(b, Find(b, 0x06054B50) + 12, 0xFFFFFF00); },
      "outside the file"},
     {"too many entries",
      [](auto& b) {
-       Put16(b, Find(b, 0x06054B50) + 8, 3);
-       Put16(b, Find(b, 0x06054B50) + 10, 3);
+       PutU16(b, Find(b, 0x06054B50) + 8, 3);
+       PutU16(b, Find(b, 0x06054B50) + 10, 3);
      },
      "cut short"},
-    {"zip64 marker", [](auto& b) { Put32(b, Find(b, 0x06054B50) + 16, 0xFFFFFFFF); }, "ZIP64"},
+    {"zip64 marker", [](auto& b) { PutU32(b, Find(b, 0x06054B50) + 16, 0xFFFFFFFF); }, "ZIP64"},
     {"bad central signature", [](auto& b) { b[Find(b, 0x02014B50) + 1] = 0; }, "signature"},
-    {"encrypted", [](auto& b) { Put16(b, Find(b, 0x02014B50) + 8, 1); }, "encrypted"},
-    {"unknown method", [](auto& b) { Put16(b, Find(b, 0x02014B50) + 10, 99); }, "method"},
-    {"stored sizes differ", [](auto& b) { Put32(b, Find(b, 0x02014B50, 1) + 20, 10); },
+    {"encrypted", [](auto& b) { PutU16(b, Find(b, 0x02014B50) + 8, 1); }, "encrypted"},
+    {"unknown method", [](auto& b) { PutU16(b, Find(b, 0x02014B50) + 10, 99); }, "method"},
+    {"stored sizes differ", [](auto& b) { PutU32(b, Find(b, 0x02014B50, 1) + 20, 10); },
      "two sizes"},
-    {"ratio past deflate", [](auto& b) { Put32(b, Find(b, 0x02014B50) + 24, 0x7FFFFFFF); },
+    {"ratio past deflate", [](auto& b) { PutU32(b, Find(b, 0x02014B50) + 24, 0x7FFFFFFF); },
      "deflate"},
-    {"declared 4 GB entry", [](auto& b) { Put32(b, Find(b, 0x02014B50) + 20, 0xF0000000); },
+    {"declared 4 GB entry", [](auto& b) { PutU32(b, Find(b, 0x02014B50) + 20, 0xF0000000); },
      "outside the file"},
     {"local header past the directory",
-     [](auto& b) { Put32(b, Find(b, 0x02014B50) + 42, Find(b, 0x02014B50)); }, "local header"},
-    {"local header offset huge", [](auto& b) { Put32(b, Find(b, 0x02014B50) + 42, 0x7FFFFFFF); },
+     [](auto& b) { PutU32(b, Find(b, 0x02014B50) + 42, Find(b, 0x02014B50)); }, "local header"},
+    {"local header offset huge", [](auto& b) { PutU32(b, Find(b, 0x02014B50) + 42, 0x7FFFFFFF); },
      "local header"},
     {"bad local signature", [](auto& b) { b[2] = 9; }, "bad local header"},
     {"local CRC differs", [](auto& b) { b[14] ^= 1; }, "disagrees"},
-    {"local method differs", [](auto& b) { Put16(b, 8, 0); }, "disagrees"},
+    {"local method differs", [](auto& b) { PutU16(b, 8, 0); }, "disagrees"},
     {"deflate data damaged", [](auto& b) { b[35] = 0xFF; }, "damaged or cut"},
     {"bad CRC",
      [](auto& b) {
        const std::size_t c = Find(b, 0x02014B50, 1);
-       Put32(b, c + 16, b[c + 16] ^ 0x5A);  // the stored entry, in both headers
-       Put32(b, Find(b, 0x04034B50, 1) + 14,
-             b[c + 16] | b[c + 17] << 8 | b[c + 18] << 16 |
-                 static_cast<std::uint32_t>(b[c + 19]) << 24);
+       PutU32(b, c + 16, b[c + 16] ^ 0x5A);  // the stored entry, in both headers
+       PutU32(b, Find(b, 0x04034B50, 1) + 14, platform::ReadU32(b, c + 16, "the CRC"));
      },
      "CRC"},
     {"local name differs", [](auto& b) { b[30] = 'z'; }, "another name"},
     {"overlapping entries",
      [](auto& b) {
-       Put32(b, Find(b, 0x02014B50, 1) + 42, 0);
+       PutU32(b, Find(b, 0x02014B50, 1) + 42, 0);
        // make the second central entry look like the first one's local header
        const std::size_t c1 = Find(b, 0x02014B50), c2 = Find(b, 0x02014B50, 1);
        for (int i = 10; i < 28; ++i) b[c2 + i] = b[c1 + i];
@@ -242,23 +233,23 @@ RawEntry Deflated(const std::string& name, const std::string& text) {
 
 std::vector<std::uint8_t> LocalPart(const RawEntry& e) {
   std::vector<std::uint8_t> b(30);
-  Put32(b, 0, 0x04034B50);
-  Put16(b, 4, 20);
-  Put16(b, 6, e.descriptor ? 8 : 0);
-  Put16(b, 8, e.method);
-  Put32(b, 14, e.descriptor ? 0 : e.crc);
-  Put32(b, 18, e.descriptor ? 0 : static_cast<std::uint32_t>(e.stored.size()));
-  Put32(b, 22, e.descriptor ? 0 : e.size);
-  Put16(b, 26, static_cast<std::uint16_t>(e.name.size()));
+  PutU32(b, 0, 0x04034B50);
+  PutU16(b, 4, 20);
+  PutU16(b, 6, e.descriptor ? 8 : 0);
+  PutU16(b, 8, e.method);
+  PutU32(b, 14, e.descriptor ? 0 : e.crc);
+  PutU32(b, 18, e.descriptor ? 0 : static_cast<std::uint32_t>(e.stored.size()));
+  PutU32(b, 22, e.descriptor ? 0 : e.size);
+  PutU16(b, 26, static_cast<std::uint16_t>(e.name.size()));
   b.insert(b.end(), e.name.begin(), e.name.end());
   b.insert(b.end(), e.stored.begin(), e.stored.end());
   if (e.descriptor) {
     const std::size_t at = b.size();
     b.resize(at + 16);
-    Put32(b, at, 0x08074B50);
-    Put32(b, at + 4, e.crc);
-    Put32(b, at + 8, static_cast<std::uint32_t>(e.stored.size()));
-    Put32(b, at + 12, e.size);
+    PutU32(b, at, 0x08074B50);
+    PutU32(b, at + 4, e.crc);
+    PutU32(b, at + 8, static_cast<std::uint32_t>(e.stored.size()));
+    PutU32(b, at + 12, e.size);
   }
   return b;
 }
@@ -278,26 +269,26 @@ std::vector<std::uint8_t> Archive(const std::vector<RawEntry>& entries) {
     const RawEntry& e = entries[i];
     const std::size_t at = b.size();
     b.resize(at + 46);
-    Put32(b, at, 0x02014B50);
-    Put16(b, at + 4, e.madeBy);
-    Put16(b, at + 6, 20);
-    Put16(b, at + 8, e.descriptor ? 8 : 0);
-    Put16(b, at + 10, e.method);
-    Put32(b, at + 16, e.crc);
-    Put32(b, at + 20, static_cast<std::uint32_t>(e.stored.size()));
-    Put32(b, at + 24, e.size);
-    Put16(b, at + 28, static_cast<std::uint16_t>(e.name.size()));
-    Put32(b, at + 38, e.attributes);
-    Put32(b, at + 42, offsets[i]);
+    PutU32(b, at, 0x02014B50);
+    PutU16(b, at + 4, e.madeBy);
+    PutU16(b, at + 6, 20);
+    PutU16(b, at + 8, e.descriptor ? 8 : 0);
+    PutU16(b, at + 10, e.method);
+    PutU32(b, at + 16, e.crc);
+    PutU32(b, at + 20, static_cast<std::uint32_t>(e.stored.size()));
+    PutU32(b, at + 24, e.size);
+    PutU16(b, at + 28, static_cast<std::uint16_t>(e.name.size()));
+    PutU32(b, at + 38, e.attributes);
+    PutU32(b, at + 42, offsets[i]);
     b.insert(b.end(), e.name.begin(), e.name.end());
   }
   const std::size_t end = b.size();
   b.resize(end + 22);
-  Put32(b, end, 0x06054B50);
-  Put16(b, end + 8, static_cast<std::uint16_t>(entries.size()));
-  Put16(b, end + 10, static_cast<std::uint16_t>(entries.size()));
-  Put32(b, end + 12, static_cast<std::uint32_t>(end - directory));
-  Put32(b, end + 16, static_cast<std::uint32_t>(directory));
+  PutU32(b, end, 0x06054B50);
+  PutU16(b, end + 8, static_cast<std::uint16_t>(entries.size()));
+  PutU16(b, end + 10, static_cast<std::uint16_t>(entries.size()));
+  PutU32(b, end + 12, static_cast<std::uint32_t>(end - directory));
+  PutU32(b, end + 16, static_cast<std::uint32_t>(directory));
   return b;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
-namespace qm::toolkit {
+namespace qm::platform {
 
 // What a Windows bitmap file says about itself, once its headers have been checked.
 struct BitmapInfo {
@@ -19,7 +19,9 @@ constexpr int kMaxBitmapSide = 16384;
 constexpr std::int64_t kMaxBitmapFileBytes = 64 * 1024 * 1024;
 
 // Checks the BMP file bytes ("BM", file header, core or info header, palette and pixel data
-// inside the bytes); raises qm::Exception("Bitmap image is not valid") otherwise.
-BitmapInfo ReadBitmapInfo(const std::vector<std::uint8_t>& bytes);
+// inside the bytes). Anything else raises EInvalidBitmap, whose text is the system's "Bitmap
+// image is not valid" and whose Reason() names the fault. The setup's pictures and the package
+// builder both decide with this one reader, so a package that builds is a package that shows.
+BitmapInfo ReadBitmapInfo(std::span<const std::uint8_t> bytes);
 
-}  // namespace qm::toolkit
+}  // namespace qm::platform

@@ -1,4 +1,4 @@
-#include "tools/qmpack/main.h"
+#include "tools/qmpack/CommandLine.h"
 
 #include <cstdio>
 
@@ -22,7 +22,7 @@ void Complain(const std::string& message) { std::fprintf(stderr, "qmpack: %s\n",
 
 }  // namespace
 
-int Main(const std::vector<std::string>& args, Context& context) {
+int RunCommandLine(const std::vector<std::string>& args, Context& context) {
   try {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
       WriteText(context.out, Usage());

@@ -1,0 +1,157 @@
+#include "tools/qmpack/package/PackageContents.h"
+
+#include <algorithm>
+
+#include "datafile/PackageNames.h"
+#include "platform/BitmapReader.h"
+#include "platform/Exception.h"
+#include "platform/Windows1252.h"
+#include "tools/qmpack/CommandErrors.h"
+#include "tools/qmpack/FileBytes.h"
+#include "tools/qmpack/PathText.h"
+#include "tools/qmpack/zip/ZipCheck.h"
+
+namespace qm::qmpack {
+
+namespace {
+
+constexpr std::int64_t kMaxRecord = 0x7FFFFFFF - 4096;  // the container's 32-bit sizes
+
+[[noreturn]] void Fail(const std::string& origin, const std::string& cause) {
+  throw ManifestError(origin, cause);
+}
+
+std::string Quoted(const ManifestValue& value) { return "\"" + PathText(value.Path()) + "\""; }
+
+// The value's path for the platform's files. A name those files cannot hold is the manifest's
+// fault, not the command line's.
+std::string NativePath(const ManifestValue& value, Context& context) {
+  try {
+    return context.NativePath(value.Path());
+  } catch (const UsageError& error) {
+    Fail(value.origin, error.what());
+  }
+}
+
+std::vector<std::uint8_t> ReadValueFile(const ManifestValue& value, Context& context) {
+  const std::string path = NativePath(value, context);
+  if (!context.files.FileExists(path))
+    Fail(value.origin, "the file " + Quoted(value) + " does not exist.");
+  std::optional<std::vector<std::uint8_t>> bytes;
+  try {
+    bytes = ReadFileBytes(context.files, path, kMaxRecord);
+  } catch (const Exception& error) {
+    Fail(value.origin, error.what());
+  }
+  if (!bytes) Fail(value.origin, Quoted(value) + " is too large.");
+  return std::move(*bytes);
+}
+
+// The setup shows the picture with the same reader, so what passes here is what it shows.
+void CheckPicture(const ManifestValue& value, const std::vector<std::uint8_t>& bytes, int side) {
+  const std::string shown = value.key + " " + Quoted(value);
+  platform::BitmapInfo info;
+  try {
+    info = platform::ReadBitmapInfo(bytes);
+  } catch (const EInvalidBitmap& error) {
+    Fail(value.origin, shown + " is not a bitmap the setup can show: " + error.Reason() + ".");
+  }
+  if (info.width != side || info.height != side) {
+    Fail(value.origin, shown + " is " + std::to_string(info.width) + " x " +
+                           std::to_string(info.height) + " pixels; it must be " +
+                           std::to_string(side) + " x " + std::to_string(side) + ".");
+  }
+}
+
+std::string Text(const ManifestValue& value) {
+  const auto text = platform::Utf8ToWindows1252(value.text);
+  if (!text) Fail(value.origin, "the text holds a character that Windows-1252 cannot write.");
+  return *text;
+}
+
+struct Picture {
+  const char* key;
+  const char* record;
+  int side;
+};
+constexpr Picture kPictures[] = {{"Icon", datafile::kIconRecord, 32},
+                                 {"OELogo", datafile::kOELogoRecord, 48}};
+
+// Record names equal the keys; in the order the setup reads them.
+constexpr const char* kTextKeys[] = {"AppName", "Version", "Comments", "Support"};
+
+}  // namespace
+
+std::string PackageContents::Text(const std::string& record) const {
+  const auto found = std::find_if(texts.begin(), texts.end(),
+                                  [&](const auto& text) { return text.first == record; });
+  return found == texts.end() ? std::string() : found->second;
+}
+
+PackageContents ReadPackageContents(const Manifest& manifest, Context& context) {
+  const std::string where = PathText(manifest.File());
+  PackageContents contents;
+
+  const ManifestValue* appName = manifest.Find("AppName");
+  if (appName == nullptr) Fail(where, "AppName is required.");
+  if (Text(*appName).empty()) Fail(appName->origin, "AppName is empty.");
+  const ManifestValue* mailProg = manifest.Find("MailProg");
+  if (mailProg == nullptr) Fail(where, "MailProg is required (OutlookExpress or Outlook).");
+  std::string mailProgName;
+  if (mailProg->text == "OutlookExpress") {
+    mailProgName = datafile::kOutlookExpress;
+  } else if (mailProg->text == "Outlook") {
+    mailProgName = datafile::kOutlook;
+  } else {
+    Fail(mailProg->origin,
+         "MailProg must be OutlookExpress or Outlook, not \"" + mailProg->text + "\".");
+  }
+  for (const char* key : kTextKeys) {
+    if (const ManifestValue* v = manifest.Find(key)) contents.texts.emplace_back(key, Text(*v));
+  }
+  contents.texts.emplace_back(datafile::kMailProgRecord, mailProgName);
+
+  const ManifestValue* folder = manifest.Find("Files");
+  const ManifestValue* archive = manifest.Find("Archive");
+  if ((folder == nullptr) == (archive == nullptr)) {
+    Fail(where, "give exactly one of Files (a folder) and Archive (a ZIP file).");
+  }
+  if (folder != nullptr) {
+    if (!context.files.DirectoryExists(NativePath(*folder, context))) {
+      Fail(folder->origin, "the folder " + Quoted(*folder) + " does not exist.");
+    }
+    try {
+      contents.folderFiles = ScanFolder(folder->Path(), SourceDateEpoch());
+    } catch (const Exception& e) {
+      Fail(folder->origin, e.what());
+    }
+  } else {
+    contents.archive = ReadValueFile(*archive, context);
+    try {
+      CheckZip(contents.archive);
+    } catch (const Exception& e) {
+      Fail(archive->origin, Quoted(*archive) + ": " + e.what());
+    }
+  }
+
+  if (const ManifestValue* v = manifest.Find("License")) {
+    contents.license = ReadValueFile(*v, context);
+    const std::string head(
+        contents.license->begin(),
+        contents.license->begin() + std::min<std::size_t>(5, contents.license->size()));
+    if (head != "{\\rtf") {
+      contents.warnings.push_back(v->origin + ": warning: " + Quoted(*v) +
+                                  " is not Rich Text; the setup shows it as plain text.");
+    }
+  }
+  for (const Picture& p : kPictures) {
+    if (const ManifestValue* v = manifest.Find(p.key)) {
+      std::vector<std::uint8_t> bytes = ReadValueFile(*v, context);
+      CheckPicture(*v, bytes, p.side);
+      contents.pictures.emplace_back(p.record, std::move(bytes));
+    }
+  }
+  return contents;
+}
+
+}  // namespace qm::qmpack

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/qmpack/Context.h"
+#include "tools/qmpack/package/Manifest.h"
+#include "tools/qmpack/zip/FolderScan.h"
+
+namespace qm::qmpack {
+
+// What a package holds once its manifest has been checked, in the form the records store it.
+struct PackageContents {
+  // The application archive: the files of a folder, zipped when the package is written, or the
+  // bytes of a ready ZIP as they were checked.
+  std::optional<std::vector<ZipSource>> folderFiles;
+  std::vector<std::uint8_t> archive;
+  // Record name and Windows-1252 text, in the order the setup reads them: the given ones of
+  // AppName, Version, Comments and Support, then MailProg.
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::optional<std::vector<std::uint8_t>> license;
+  // Icon and OELogo, the given ones, by record name.
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> pictures;
+  // Things the setup copes with that the vendor should know (a licence that is not Rich Text).
+  std::vector<std::string> warnings;
+
+  // A text record's value; empty when the manifest leaves it out.
+  std::string Text(const std::string& record) const;
+};
+
+// Checks the manifest and reads what it names, through the context's files: the required keys,
+// texts that Windows-1252 can write, exactly one of a folder the setup can install and a ZIP
+// that CheckZip passes, the licence, and pictures that the setup's own bitmap reader takes, of
+// 32 x 32 pixels (Icon) and 48 x 48 (OELogo). Raises ManifestError from the value at fault;
+// writes nothing.
+PackageContents ReadPackageContents(const Manifest& manifest, Context& context);
+
+}  // namespace qm::qmpack
