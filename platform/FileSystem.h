@@ -60,6 +60,13 @@ class FileSystem {
   virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
   // The entries of one folder, without "." and "..", in the system's order.
   virtual std::vector<FindData> ListFolder(const std::string& folder) = 0;
+  // The same entries with what the directory read alone tells of them: the name, whether it is
+  // a folder, and the other attributes where the read gives them; the size may be 0. Where a
+  // listing gives everything at no extra cost (Windows, the simulation) it is ListFolder; on
+  // POSIX it spares a stat per entry, which a walk of a whole disk cannot afford.
+  virtual std::vector<FindData> ListFolderTypes(const std::string& folder) {
+    return ListFolder(folder);
+  }
   // The first match of a path whose last part may hold wildcards, as FindFirstFile answers.
   virtual std::optional<FindData> FindFirst(const std::string& pattern) = 0;
   // Every match of such a path, as FindFirstFile and FindNextFile give them: in the system's

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "common/MessagePump.h"
 #include "toolkit/Application.h"
 
@@ -12,6 +14,7 @@ class ApplicationMessagePump : public MessagePump {
   explicit ApplicationMessagePump(toolkit::Application& application) : application_(application) {}
 
   void ProcessMessages() override { application_.ProcessMessages(); }
+  void WaitForMessages(std::uint32_t ms) override { application_.WaitForMessages(ms); }
   bool Terminated() const override { return application_.Terminated(); }
 
  private:

@@ -176,6 +176,28 @@ std::vector<FindData> HostFileSystem::ListFolder(const std::string& folder) {
   return entries;
 }
 
+std::vector<FindData> HostFileSystem::ListFolderTypes(const std::string& folder) {
+  std::vector<FindData> entries;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return entries;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    bool folderEntry = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat info {};
+      if (::fstatat(::dirfd(dir.get()), name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      folderEntry = S_ISDIR(info.st_mode);
+    }
+    FindData data;
+    data.name = name;
+    data.attributes = folderEntry ? kAttrDirectory : kAttrArchive;
+    if (name[0] == '.') data.attributes |= kAttrHidden;
+    entries.push_back(std::move(data));
+  }
+  return entries;
+}
+
 std::optional<FindData> HostFileSystem::FindFirst(const std::string& pattern) {
   std::vector<FindData> found = FindAll(pattern);
   if (found.empty()) return std::nullopt;

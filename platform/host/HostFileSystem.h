@@ -18,6 +18,9 @@ class HostFileSystem : public FileSystem {
   // As MoveFile: refuses a target that exists.
   bool RenameFile(const std::string& from, const std::string& to) override;
   std::vector<FindData> ListFolder(const std::string& folder) override;
+  // Types from the directory entries (d_type); a stat only where the file system gives none.
+  // Symbolic links are files here, never folders: a link to a parent would make a walk endless.
+  std::vector<FindData> ListFolderTypes(const std::string& folder) override;
   std::optional<FindData> FindFirst(const std::string& pattern) override;
   std::vector<FindData> FindAll(const std::string& pattern) override;
   std::string CurrentFolder() override;

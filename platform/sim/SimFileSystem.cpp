@@ -521,6 +521,12 @@ void SimFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
       readOnly ? (node->attributes | kAttrReadOnly) : (node->attributes & ~kAttrReadOnly);
 }
 
+void SimFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
+  Node* node = Find(path);
+  if (node == nullptr) throw std::logic_error("no simulated file " + path);
+  node->attributes = attributes & ~kAttrDirectory;
+}
+
 void SimFileSystem::SetHeldByOtherProcess(const std::string& path, bool held) {
   Node* node = Find(path);
   if (node == nullptr) throw std::logic_error("no simulated file " + path);

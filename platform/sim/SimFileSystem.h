@@ -51,6 +51,8 @@ class SimFileSystem : public FileSystem {
   // The file's bytes; nothing when no file of that name exists.
   std::optional<std::vector<std::uint8_t>> FileBytes(const std::string& path) const;
   void SetReadOnly(const std::string& path, bool readOnly);
+  // Hidden, system, read-only and archive as a listing reports them; a folder stays a folder.
+  void SetAttributes(const std::string& path, std::uint32_t attributes);
   // Another process holds the file open without sharing: every open fails as it would.
   void SetHeldByOtherProcess(const std::string& path, bool held);
   // Streams of this system still open on the file.

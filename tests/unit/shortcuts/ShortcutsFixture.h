@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ class RecordingPump : public MessagePump {
  public:
   explicit RecordingPump(platform::FileSystem& files) : files_(files) {}
   void ProcessMessages() override;
+  // The listing never waits for messages.
+  void WaitForMessages(std::uint32_t) override { ADD_FAILURE() << "waited for messages"; }
   bool Terminated() const override { return false; }
 
   std::vector<std::string> currentFolders;

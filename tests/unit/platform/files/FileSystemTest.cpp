@@ -216,6 +216,25 @@ TEST_P(FileSystemTest, FindAllGivesEveryMatchInTheListingsOrder) {
   EXPECT_TRUE(files_->SetCurrentFolder(before));
 }
 
+TEST_P(FileSystemTest, ListingOfTypesHasTheSameEntriesAndTellsFoldersApart) {
+  WriteRaw(*files_, Path("Readme.txt"), Text("12345"));
+  WriteRaw(*files_, Path("msimn.exe"), Text(""));
+  files_->CreateDirectories(Path("Sub") + separator_ + "Deeper");
+  files_->CreateDirectories(Path("msimn.dir"));
+  const auto brief = [](std::vector<platform::FindData> entries) {
+    std::vector<std::pair<std::string, bool>> names;
+    for (const auto& entry : entries) names.emplace_back(entry.name, entry.IsDirectory());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto types = brief(files_->ListFolderTypes(folder_));
+  EXPECT_EQ(types, brief(files_->ListFolder(folder_)));
+  EXPECT_EQ(types,
+            (std::vector<std::pair<std::string, bool>>{
+                {"Readme.txt", false}, {"Sub", true}, {"msimn.dir", true}, {"msimn.exe", false}}));
+  EXPECT_TRUE(files_->ListFolderTypes(Path("gone")).empty());
+}
+
 // POSIX names keep their case, so only the Windows-like back ends are asked.
 class CaseInsensitiveFileSystemTest : public FileSystemTest {};
 
