@@ -96,9 +96,6 @@ class JourneyTest : public WizardTest {
     DriverScript script;
     script.Add({"wait-window"});
     script.Add({"screenshot", Shot("0-welcome")});
-    // The detection has ended once Next is usable.
-    script.Add({"wait", "NextPB", "enabled", "1", "60000"});
-    script.Add({"screenshot", Shot("0-welcome-located")});
     script.Add({"press", "NextPB"});
     script.Add({"screenshot", Shot("1-license")});
     script.Add({"press", "lAccept"});
@@ -116,6 +113,8 @@ class JourneyTest : public WizardTest {
       boxesRead.push_back(script.Add({"read", box}));
     }
     pathRead = script.Add({"read", "fPath"});
+    // The installation starts once the mail program is located: Next is usable again then.
+    script.Add({"wait", "NextPB", "enabled", "1", "60000"});
     script.Add({"press", "NextPB"});
     script.Add({"screenshot", Shot("3-setup-progress")});
     script.Add({"wait", "ExitPB", "text", "Finish", "60000"});
@@ -212,6 +211,164 @@ class JourneyTest : public WizardTest {
 };
 
 const PageView kThankYou = {4, false, false, false, true, true, "Finish"};
+
+// The paths of the three shortcuts the uninstaller is told of, as ".Lnk", each with CR LF.
+std::string ShortRecord(const std::vector<std::string>& folders, const std::string& name) {
+  std::string text;
+  for (const std::string& folder : folders) text += folder + "\\" + name + ".Lnk\r\n";
+  return text;
+}
+
+TEST_F(JourneyTest, DISABLED_OutlookExpressFromAFreshMachineToTheStartedProduct) {
+  UseSetup("QuillmarkSetup.exe");
+  SeedCommonMachine();
+  UseOutlookExpressAsDefaultClient(prefix);
+  const std::string mailProgram = "C:\\Program Files\\Outlook Express\\msimn.exe";
+  prefix.SetString(std::string(kAppPaths) + "msimn.exe", "", mailProgram);
+  // Outlook Express set to start at log-on: the installation takes its place.
+  prefix.SetString(kUserRun, "Outlook Express", "\"" + mailProgram + "\" /noshow");
+  winetest::WineProcess mail = StartStandIn(mailProgram, kOeClass, "close");
+  winetest::WineProcess setup = StartSetup();
+  const DriverRun run = WalkThrough(true);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_GT(run.steps.size(), pathRead) << run.output;
+  for (const std::size_t box : boxesRead) {
+    EXPECT_EQ(run.steps[box]["enabled"], "1") << run.steps[box].command;
+    EXPECT_EQ(run.steps[box]["checked"], "1") << run.steps[box].command;
+  }
+  EXPECT_EQ(run.steps[pathRead]["text"], "C:\\Program Files\\Velko\\Quillmark");
+  thankYou->Expect(run, kThankYou);
+
+  // Finish started the installed program, which shows the settings the setup wrote.
+  DriverScript started;
+  started.Add({"wait-process", product.shortAppName + ".Exe", "30000"});
+  const auto box = started.Add({"wait-box", "30000"});
+  started.Add({"screenshot", Shot("5-quillmark-started"), "screen"});
+  started.Add({"answer-box", "ok"});
+  const DriverRun productRun = driver.Run(started);
+  EXPECT_EQ(productRun.exitCode, 0) << productRun.output;
+  ASSERT_GT(productRun.steps.size(), box) << productRun.output;
+  EXPECT_EQ(productRun.steps[box]["title"], product.fullAppName);
+  EXPECT_NE(productRun.steps[box]["text"].find(std::string("Application Path: ") + kInstallDir),
+            std::string::npos)
+      << productRun.steps[box]["text"];
+  EXPECT_FALSE(setup.Wait(30s).timedOut);
+  // The running mail program was closed by its close command, and not started again.
+  EXPECT_FALSE(mail.Wait(10s).timedOut);
+  const std::vector<std::string> log = StandInLog(mailProgram);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "close command: closing"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), std::string("window: ") + kOeClass), 1);
+
+  ExpectFilesInstalled();
+  ExpectUninstallEntry(true);
+  EXPECT_EQ(prefix.ValueNames(kSettingsKey),
+            (std::vector<std::string>{"Application Path", "FirstTime", "OEFile", "Launch OE"}));
+  EXPECT_EQ(prefix.ReadValue(kSettingsKey, "Application Path")->text, kInstallDir);
+  EXPECT_EQ(prefix.ReadValue(kSettingsKey, "FirstTime")->dword, 1u);
+  EXPECT_EQ(prefix.ReadValue(kSettingsKey, "OEFile")->text,
+            "C:\\Program Files\\Outlook Express\\MSIMN.EXE");
+  EXPECT_EQ(prefix.ReadValue(kSettingsKey, "Launch OE")->dword, 1u);
+  EXPECT_EQ(prefix.ReadValue(kMachineRun, "Quillmark")->text, product.Executable());
+  EXPECT_FALSE(prefix.ReadValue(kUserRun, "Outlook Express").has_value());
+  EXPECT_EQ(prefix.ReadValue(kFirewallList, product.Executable())->text,
+            product.Executable() + ":*:Enabled:Quillmark");
+
+  // The three shortcuts, written as ".lnk" and told to the uninstaller as ".Lnk".
+  const std::vector<std::string> folders = {kCommonStartMenu, Desktop(), QuickLaunch()};
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    const std::vector<std::string> entries = FolderEntries(prefix, folder);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), product.fullAppName + ".lnk"),
+              entries.end());
+    const auto link = ReadLinkFile(prefix, folder + "\\" + product.fullAppName + ".lnk");
+    EXPECT_EQ(link.target, product.Executable());
+    EXPECT_EQ(link.workingFolder, kInstallDir);
+    EXPECT_EQ(link.description, product.comments);
+    EXPECT_EQ(link.arguments, "");
+    EXPECT_EQ(link.iconFile, product.Executable());
+    EXPECT_EQ(link.iconIndex, 0);
+    EXPECT_EQ(link.showCommand, 1u);
+    EXPECT_EQ(link.hotKey, 0);
+  }
+  const std::filesystem::path uninstallData =
+      prefix.HostPath(std::string(kInstallDir) + "Uninstall.000");
+  EXPECT_EQ(RecordBytes(uninstallData, "Short"), ShortRecord(folders, product.fullAppName));
+  ExpectProgramGroup();
+  const std::vector<std::string> records = RecordNames(uninstallData);
+  for (const char* record : {"AppName", "Short", "StartProg"}) {
+    EXPECT_EQ(std::count(records.begin(), records.end(), record), 1) << record;
+  }
+  EXPECT_EQ(RecordText(uninstallData, "AppName"), product.fullAppName);
+
+  ExpectSecondRunRefused();
+}
+
+TEST_F(JourneyTest, DISABLED_OutlookFromAFreshMachineToTheRestartedMailProgram) {
+  UseSetup("QuillmarkSetup-Outlook.exe");
+  SeedCommonMachine();
+  // Outlook 2003 of Office 2003, the default mail client, registered in App Paths.
+  const std::string office = "C:\\Program Files\\Microsoft Office\\OFFICE11\\";
+  const std::string mailProgram = office + "OUTLOOK.EXE";
+  prefix.SetString("HKLM\\Software\\Microsoft\\Office\\11.0\\Common\\InstallRoot", "Path", office);
+  prefix.SetString("HKLM\\Software\\Microsoft\\Office\\11.0\\Common", "Path", office);
+  prefix.SetString(std::string(kClients) + "\\Microsoft Outlook", "", "Microsoft Outlook");
+  prefix.SetString(std::string(kClients) + "\\Microsoft Outlook", "DLLPath",
+                   office + "msmapi32.dll");
+  prefix.SetString(kClients, "", "Microsoft Outlook");
+  prefix.SetString(std::string(kAppPaths) + "Outlook.exe", "", mailProgram);
+  winetest::WineProcess mail = StartStandIn(mailProgram, kOutlookClass, "close");
+  winetest::WineProcess setup = StartSetup();
+  const DriverRun run = WalkThrough(false);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_GT(run.steps.size(), pathRead) << run.output;
+  // Outlook gets no Start Menu, Desktop or Quick Launch shortcut: the boxes are not offered.
+  for (const std::size_t box : boxesRead) {
+    EXPECT_EQ(run.steps[box]["enabled"], "0") << run.steps[box].command;
+    EXPECT_EQ(run.steps[box]["checked"], "0") << run.steps[box].command;
+  }
+  thankYou->Expect(run, kThankYou);
+
+  // Finish started the mail program that the setup had closed, from its App Paths entry.
+  DriverScript restarted;
+  restarted.Add({"wait-class", kOutlookClass, "30000"});
+  restarted.Add({"screenshot", Shot("5-outlook-restarted"), "screen"});
+  const DriverRun restartRun = driver.Run(restarted);
+  EXPECT_EQ(restartRun.exitCode, 0) << restartRun.output;
+  EXPECT_FALSE(setup.Wait(30s).timedOut);
+  EXPECT_FALSE(mail.Wait(10s).timedOut);
+  const std::vector<std::string> log = StandInLog(mailProgram);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "close command: closing"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), std::string("window: ") + kOutlookClass), 2)
+      << "started once by the test and once by Finish";
+
+  ExpectFilesInstalled();
+  ExpectUninstallEntry(false);
+  // The component registered itself through regsvr32 from the destination folder.
+  EXPECT_EQ(
+      prefix.ReadValue(std::string("HKCR\\CLSID\\") + kClassId + "\\InprocServer32", "")->text,
+      std::string(kInstallDir) + "Quillmark.Dll");
+  EXPECT_EQ(prefix.ValueNames(kSettingsKey),
+            (std::vector<std::string>{"Application Path", "FirstTime", "OEFile"}));
+  EXPECT_EQ(prefix.ReadValue(kSettingsKey, "Application Path")->text, kInstallDir);
+  EXPECT_EQ(prefix.ReadValue(kSettingsKey, "FirstTime")->dword, 1u);
+  EXPECT_EQ(prefix.ReadValue(kSettingsKey, "OEFile")->text, mailProgram);
+  EXPECT_FALSE(prefix.ReadValue(kMachineRun, "Quillmark").has_value());
+  EXPECT_FALSE(prefix.ReadValue(kFirewallList, product.Executable()).has_value());
+
+  for (const std::string& folder : {std::string(kCommonStartMenu), Desktop(), QuickLaunch()}) {
+    const std::vector<std::string> entries = FolderEntries(prefix, folder);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), product.fullAppName + ".lnk"), 0)
+        << folder;
+  }
+  const std::filesystem::path uninstallData =
+      prefix.HostPath(std::string(kInstallDir) + "Uninstall.000");
+  const std::vector<std::string> records = RecordNames(uninstallData);
+  EXPECT_EQ(std::count(records.begin(), records.end(), "Short"), 0);
+  EXPECT_EQ(std::count(records.begin(), records.end(), "StartProg"), 1);
+  ExpectProgramGroup();
+
+  ExpectSecondRunRefused();
+}
 
 }  // namespace
 }  // namespace qm::e2e
