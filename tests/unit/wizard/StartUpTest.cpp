@@ -386,6 +386,15 @@ TEST_F(WizardTest, MissingSetupPackageAfterWritingIt) {
     bool RenameFile(const std::string& a, const std::string& b) override {
       return inner.RenameFile(a, b);
     }
+    bool RenameReplacing(const std::string& a, const std::string& b) override {
+      return inner.RenameReplacing(a, b);
+    }
+    bool SetAttributes(const std::string& p, std::uint32_t a) override {
+      return inner.SetAttributes(p, a);
+    }
+    bool SetModifiedTime(const std::string& p, const platform::LocalTime& t) override {
+      return inner.SetModifiedTime(p, t);
+    }
     std::vector<platform::FindData> ListFolder(const std::string& p) override {
       return inner.ListFolder(p);
     }
