@@ -77,8 +77,11 @@ TEST_F(CreateProgShortCutTest, SkipsByNameAndExtensionInCapitals) {
 
 // Folders, hidden and system files are not listed, so they get no link.
 TEST_F(CreateProgShortCutTest, OnlyPlainFilesAreLinked) {
-  Install({"Main.exe"});
-  sim.files.SetReadOnly(kInstallDir + std::string("Main.exe"), true);
+  Install({"Main.exe", "Desktop.ini", "Thumbs.db"});
+  sim.files.SetAttributes(kInstallDir + std::string("Main.exe"), platform::kAttrReadOnly);
+  sim.files.SetAttributes(kInstallDir + std::string("Desktop.ini"),
+                          platform::kAttrHidden | platform::kAttrSystem);
+  sim.files.SetAttributes(kInstallDir + std::string("Thumbs.db"), platform::kAttrHidden);
   sim.files.CreateDirectories(kInstallDir + std::string("Plugins.exe"));
   CreateProgShortCut(sim.Get(), state, pump);
   EXPECT_EQ(NamesIn(kProgramGroup), Names{"Main.lnk"});

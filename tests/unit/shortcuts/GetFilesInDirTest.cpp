@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,10 +62,36 @@ TEST_F(GetFilesInDirTest, FullPathsJoinTheFolderAsGiven) {
   EXPECT_EQ(List("*.txt", true, "c:\\data\\"), (Names{"c:\\data\\a.txt", "c:\\data\\b.txt"}));
 }
 
-TEST_F(GetFilesInDirTest, ReadOnlyFilesPassAndFoldersDoNot) {
-  sim.files.SetReadOnly(std::string(kFolder) + "b.txt", true);
-  EXPECT_EQ(List("*.txt"), (Names{"a.txt", "b.txt"}));
-  EXPECT_EQ(List("Folder"), Names{});
+// The archive filter: plain files pass whatever their read-only and archive bits; folders,
+// hidden and system files do not.
+TEST_F(GetFilesInDirTest, OnlyPlainFilesPassTheArchiveFilter) {
+  using namespace platform;
+  const struct {
+    const char* name;
+    std::uint32_t attributes;
+    bool listed;
+  } cases[] = {
+      {"Archive.txt", kAttrArchive, true},
+      {"Normal.txt", 0, true},
+      {"ReadOnly.txt", kAttrReadOnly, true},
+      {"ReadOnlyArchive.txt", kAttrReadOnly | kAttrArchive, true},
+      {"Hidden.txt", kAttrHidden | kAttrArchive, false},
+      {"System.txt", kAttrSystem | kAttrArchive, false},
+      {"HiddenReadOnly.txt", kAttrHidden | kAttrReadOnly, false},
+      {"HiddenSystem.txt", kAttrHidden | kAttrSystem, false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = std::string(kFolder) + "Filter\\" + c.name;
+    sim.files.SeedFile(path, "x");
+    ASSERT_TRUE(sim.files.SetAttributes(path, c.attributes)) << c.name;
+  }
+  sim.files.CreateDirectories(std::string(kFolder) + "Filter\\Folder.txt");
+  const Names listed = List("*.txt", false, std::string(kFolder) + "Filter\\");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), c.name), c.listed ? 1 : 0);
+  }
+  EXPECT_EQ(listed.size(), 4u);
 }
 
 // Messages are handled before each pattern and before each file is added, with the listed
