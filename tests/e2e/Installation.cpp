@@ -96,8 +96,8 @@ qm::test::ShellLinkContents ReadLinkFile(const winetest::WinePrefix& prefix,
       reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::vector<std::string> ExpectedGroupLinks(const std::vector<std::string>& fileNames) {
-  std::vector<std::string> links;
+std::map<std::string, std::string> ExpectedGroupLinks(const std::vector<std::string>& fileNames) {
+  std::map<std::string, std::string> links;
   for (const std::string& name : fileNames) {
     const std::string upper = UpperAscii(name);
     const std::size_t dot = name.rfind('.');
@@ -107,9 +107,8 @@ std::vector<std::string> ExpectedGroupLinks(const std::vector<std::string>& file
         extension == ".WAV") {
       continue;
     }
-    links.push_back(name.substr(0, dot) + ".lnk");
+    links[name.substr(0, dot) + ".lnk"] = name;
   }
-  std::sort(links.begin(), links.end());
   return links;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,10 +38,10 @@ std::vector<std::string> FolderEntries(const winetest::WinePrefix& prefix,
 qm::test::ShellLinkContents ReadLinkFile(const winetest::WinePrefix& prefix,
                                          std::string_view windowsPath);
 
-// The link names that the program group gets for the files of a destination folder: a link
-// for every file but the updater, regsvr32 and the data, library, debug information and sound
-// files, named after the file without its extension. Sorted.
-std::vector<std::string> ExpectedGroupLinks(const std::vector<std::string>& fileNames);
+// The links that the program group gets for the files of a destination folder, by link name,
+// each with the file it starts: a link for every file but the updater, regsvr32 and the data,
+// library, debug information and sound files, named after the file without its extension.
+std::map<std::string, std::string> ExpectedGroupLinks(const std::vector<std::string>& fileNames);
 
 // The prefix's one user's folder, "C:\users\NAME".
 std::string UserFolder(const winetest::WinePrefix& prefix);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ const char kFirewallList[] =
     "StandardProfile\\AuthorizedApplications\\List";
 const char kCommonStartMenu[] = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu";
 const char kClassId[] = "{6F3C2B1A-5D4E-4A7B-9C8D-0E1F2A3B4C5D}";
+
+// The registry file keeps values sorted by name, not in the order they were written.
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // What the setup program's package says of the product.
 struct Product {
@@ -143,7 +150,7 @@ class JourneyTest : public WizardTest {
                                          "DisplayVersion", "HelpLink",        "URLUpdateInfo",
                                          "Comments"};
     if (withIcon) expected.insert(expected.begin() + 2, "DisplayIcon");
-    EXPECT_EQ(prefix.ValueNames(key), expected);
+    EXPECT_EQ(Sorted(prefix.ValueNames(key)), Sorted(expected));
     auto text = [&](const char* name) {
       const auto value = prefix.ReadValue(key, name);
       return value ? value->text : "(missing)";
@@ -162,11 +169,11 @@ class JourneyTest : public WizardTest {
 
   // The program group: a link for each file a user may open, each to that file.
   void ExpectProgramGroup() {
-    const std::vector<std::string> links = ExpectedGroupLinks(product.InstalledNames());
-    EXPECT_EQ(FolderEntries(prefix, ProgramGroup()), links);
-    for (const std::string& file : product.InstalledNames()) {
-      const std::string name = file.substr(0, file.rfind('.')) + ".lnk";
-      if (std::find(links.begin(), links.end(), name) == links.end()) continue;
+    const std::map<std::string, std::string> links = ExpectedGroupLinks(product.InstalledNames());
+    std::vector<std::string> names;
+    for (const auto& [name, file] : links) names.push_back(name);
+    EXPECT_EQ(FolderEntries(prefix, ProgramGroup()), names);
+    for (const auto& [name, file] : links) {
       SCOPED_TRACE(name);
       const auto contents = ReadLinkFile(prefix, ProgramGroup() + "\\" + name);
       EXPECT_EQ(contents.target, kInstallDir + file);
@@ -261,14 +268,15 @@ TEST_F(JourneyTest, DISABLED_OutlookExpressFromAFreshMachineToTheStartedProduct)
 
   ExpectFilesInstalled();
   ExpectUninstallEntry(true);
-  EXPECT_EQ(prefix.ValueNames(kSettingsKey),
-            (std::vector<std::string>{"Application Path", "FirstTime", "OEFile", "Launch OE"}));
+  EXPECT_EQ(Sorted(prefix.ValueNames(kSettingsKey)),
+            Sorted({"Application Path", "FirstTime", "OEFile", "Launch OE"}));
   EXPECT_EQ(prefix.ReadValue(kSettingsKey, "Application Path")->text, kInstallDir);
   EXPECT_EQ(prefix.ReadValue(kSettingsKey, "FirstTime")->dword, 1u);
   EXPECT_EQ(prefix.ReadValue(kSettingsKey, "OEFile")->text,
             "C:\\Program Files\\Outlook Express\\MSIMN.EXE");
   EXPECT_EQ(prefix.ReadValue(kSettingsKey, "Launch OE")->dword, 1u);
-  EXPECT_EQ(prefix.ReadValue(kMachineRun, "Quillmark")->text, product.Executable());
+  // Quoted, so the blank in the path cannot make it start another program.
+  EXPECT_EQ(prefix.ReadValue(kMachineRun, "Quillmark")->text, "\"" + product.Executable() + "\"");
   EXPECT_FALSE(prefix.ReadValue(kUserRun, "Outlook Express").has_value());
   EXPECT_EQ(prefix.ReadValue(kFirewallList, product.Executable())->text,
             product.Executable() + ":*:Enabled:Quillmark");
@@ -347,8 +355,8 @@ TEST_F(JourneyTest, DISABLED_OutlookFromAFreshMachineToTheRestartedMailProgram) 
   EXPECT_EQ(
       prefix.ReadValue(std::string("HKCR\\CLSID\\") + kClassId + "\\InprocServer32", "")->text,
       std::string(kInstallDir) + "Quillmark.Dll");
-  EXPECT_EQ(prefix.ValueNames(kSettingsKey),
-            (std::vector<std::string>{"Application Path", "FirstTime", "OEFile"}));
+  EXPECT_EQ(Sorted(prefix.ValueNames(kSettingsKey)),
+            Sorted({"Application Path", "FirstTime", "OEFile"}));
   EXPECT_EQ(prefix.ReadValue(kSettingsKey, "Application Path")->text, kInstallDir);
   EXPECT_EQ(prefix.ReadValue(kSettingsKey, "FirstTime")->dword, 1u);
   EXPECT_EQ(prefix.ReadValue(kSettingsKey, "OEFile")->text, mailProgram);
