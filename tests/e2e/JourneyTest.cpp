@@ -226,7 +226,7 @@ std::string ShortRecord(const std::vector<std::string>& folders, const std::stri
   return text;
 }
 
-TEST_F(JourneyTest, DISABLED_OutlookExpressFromAFreshMachineToTheStartedProduct) {
+TEST_F(JourneyTest, OutlookExpressFromAFreshMachineToTheStartedProduct) {
   UseSetup("QuillmarkSetup.exe");
   SeedCommonMachine();
   UseOutlookExpressAsDefaultClient(prefix);
@@ -311,7 +311,7 @@ TEST_F(JourneyTest, DISABLED_OutlookExpressFromAFreshMachineToTheStartedProduct)
   ExpectSecondRunRefused();
 }
 
-TEST_F(JourneyTest, DISABLED_OutlookFromAFreshMachineToTheRestartedMailProgram) {
+TEST_F(JourneyTest, OutlookFromAFreshMachineToTheRestartedMailProgram) {
   UseSetup("QuillmarkSetup-Outlook.exe");
   SeedCommonMachine();
   // Outlook 2003 of Office 2003, the default mail client, registered in App Paths.
