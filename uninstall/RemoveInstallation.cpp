@@ -7,6 +7,7 @@
 #include "uninstall/RemoveFile.h"
 #include "uninstall/RemoveFiles.h"
 #include "uninstall/RemoveFirewallEntry.h"
+#include "uninstall/RemoveProgramGroup.h"
 #include "uninstall/RemoveSettings.h"
 #include "uninstall/RemoveShortcuts.h"
 #include "uninstall/UninstallEntry.h"
@@ -18,6 +19,7 @@ TRemovalReport RemoveInstallation(platform::Machine& machine, MessagePump& pump,
                                   const TInstallation& installation) {
   TRemovalReport report;
   RemoveShortcuts(machine.files, installation, report);
+  RemoveProgramGroup(machine.files, installation, report);
   UnregisterComponent(machine, pump, installation, report);
   RemoveAutoStart(machine, installation, report);
   RemoveFirewallEntry(machine, installation, report);

@@ -114,17 +114,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {"HKEY_CURRENT_USER\\Software\\Velko\\Quillmark"}}),
     [](const auto& info) { return info.index == 0 ? "NotAdministrator" : "SettingsProtected"; });
 
-TEST_F(UninstallTest, AUsersOwnFileKeepsTheFolderAndTheBoxSaysWhy) {
-  Install(Target::OutlookExpress);
+TEST_F(UninstallTest, AUsersOwnFileKeepsItsFolderAndItsGroupLinkAndTheBoxSaysWhy) {
+  // In the destination before the setup ran, so the program group got a link to it too.
   sim.files.SeedFile(InDir("My notes.txt"), std::string_view("mine"));
+  Install(Target::OutlookExpress);
+  const std::string userLink = std::string(kGroup) + "\\My notes.lnk";
+  ASSERT_TRUE(sim.files.FileExists(userLink));
   EXPECT_EQ(Uninstall(), 0);
   EXPECT_EQ(BoxTexts().back(),
             std::string(kDone) +
                 "\r\n\r\nThese folders were kept because they hold files that were not "
-                "installed:\r\n\r\nC:\\Program Files\\Velko\\Quillmark");
+                "installed:\r\n\r\n" +
+                kGroup + "\r\nC:\\Program Files\\Velko\\Quillmark");
   EXPECT_EQ(sim.files.FileBytes(InDir("My notes.txt")),
             (std::vector<std::uint8_t>{'m', 'i', 'n', 'e'}));
   EXPECT_EQ(sim.files.ListFolder(kInstallDir).size(), 1u);
+  EXPECT_EQ(sim.files.ListFolder(kGroup).size(), 1u);
+  EXPECT_TRUE(sim.files.FileExists(userLink));
   EXPECT_FALSE(sim.registry.Exists(RootKey::LocalMachine, kEntry));
 }
 
@@ -295,13 +301,16 @@ TEST_F(UninstallTest, AProgramThatWillNotCloseIsWaitedForABoundedTime) {
 
 TEST_F(UninstallTest, TheComponentIsUnregisteredByTheSystemsRegsvr32OnItsFullPath) {
   Install(Target::Outlook);
+  ASSERT_TRUE(sim.registry.Exists(RootKey::ClassesRoot, kComponentClass)) << "registered";
+  const std::size_t setupStarts = sim.programs.Starts().size();
+  const int setupWaits = sim.programs.WaitCount();
   EXPECT_EQ(Uninstall(), 0);
-  ASSERT_EQ(sim.programs.Starts().size(), 1u);
-  EXPECT_EQ(sim.programs.Starts()[0].program, "C:\\windows\\system32\\regsvr32.exe");
-  EXPECT_EQ(sim.programs.Starts()[0].parameters,
+  ASSERT_EQ(sim.programs.Starts().size(), setupStarts + 1);
+  EXPECT_EQ(sim.programs.Starts().back().program, "C:\\windows\\system32\\regsvr32.exe");
+  EXPECT_EQ(sim.programs.Starts().back().parameters,
             "/u /s \"C:\\Program Files\\Velko\\Quillmark\\Quillmark.Dll\"");
   // Waited for, and the library let go before its file goes.
-  EXPECT_EQ(sim.programs.WaitCount(), 2);
+  EXPECT_EQ(sim.programs.WaitCount(), setupWaits + 2);
   EXPECT_EQ(sim.programs.LoadedCount(), 0);
   EXPECT_FALSE(sim.registry.Exists(RootKey::ClassesRoot, kComponentClass));
   EXPECT_FALSE(sim.files.FileExists(InDir(datafile::kComponentFile)));
@@ -317,10 +326,12 @@ class ComponentCases : public UninstallTest, public ::testing::WithParamInterfac
 
 TEST_P(ComponentCases, Regsvr32IsAskedForOnlyForALibraryThatCanBeUnregistered) {
   Install(Target::Outlook);
+  const std::size_t setupStarts = sim.programs.Starts().size();
   GetParam().arrange(*this);
   Uninstall();
   // Asked for once when it cannot start; otherwise never.
-  EXPECT_EQ(sim.programs.Starts().size(), GetParam().reported ? 1u : 0u) << GetParam().what;
+  EXPECT_EQ(sim.programs.Starts().size() - setupStarts, GetParam().reported ? 1u : 0u)
+      << GetParam().what;
   EXPECT_EQ(Has(BoxTexts().back(), "The registration of " + InDir(datafile::kComponentFile)),
             GetParam().reported)
       << BoxTexts().back();

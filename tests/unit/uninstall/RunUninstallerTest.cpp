@@ -21,6 +21,17 @@ constexpr char kEntry[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velko Quillmark";
 constexpr char kDone[] = "Velko Quillmark was removed from your computer.";
 
+// A string value's data as a snapshot shows it: its bytes and the terminating zero, in hex.
+std::string Hex(const std::string& text) {
+  std::string hex;
+  for (const char c : text + '\0') {
+    static const char kDigits[] = "0123456789abcdef";
+    hex += kDigits[static_cast<unsigned char>(c) >> 4];
+    hex += kDigits[static_cast<unsigned char>(c) & 15];
+  }
+  return hex;
+}
+
 class WholeRemoval : public UninstallTest, public ::testing::WithParamInterface<Target> {};
 
 TEST_P(WholeRemoval, LeavesTheMachineAsItWasButForTheMailProgramsAutoStart) {
@@ -36,11 +47,15 @@ TEST_P(WholeRemoval, LeavesTheMachineAsItWasButForTheMailProgramsAutoStart) {
 
   std::vector<std::string> expected;
   if (GetParam() == Target::OutlookExpress) {
-    // What the setup took from Outlook Express's start at log-on is given back.
-    expected.push_back(
+    // The setup took Outlook Express's start at log-on from the machine's Run key; it comes
+    // back as the user's, which the uninstaller may always write, with the path the setup
+    // recorded, in quotes.
+    expected = {
+        "- value HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run [MSIMN] 1 " +
+            Hex("C:\\PROGRA~1\\OUTLOO~1\\msimn.exe"),
         "+ value HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run [MSIMN] 1 " +
-        std::string("22433a5c50726f6772616d2046696c65735c4f75746c6f6f6b2045787072657373"
-                    "5c6d73696d6e2e6578652200"));
+            Hex("\"C:\\Program Files\\Outlook Express\\msimn.exe\""),
+    };
   }
   EXPECT_EQ(Difference(before, Snapshot(sim)), expected);
 }
@@ -52,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, WholeRemoval,
                          });
 
 TEST_F(UninstallTest, WithoutUninstall000ThereIsNothingToRemove) {
-  SetFileList(PackageFiles(Target::OutlookExpress));
+  SetFileList({"Quillmark.Exe", "ReadMe.txt"});
   sim.files.SeedFile(InDir(datafile::kUninstallerFile), uninstallerBytes);
   sim.files.SeedFile(InDir("Quillmark.Exe"), std::string_view("MZ"));
   const auto before = Snapshot(sim);

@@ -4,15 +4,22 @@
 #include <string_view>
 
 #include "common/SetupState.h"
+#include "common/ShortAppName.h"
 #include "datafile/LineList.h"
 #include "datafile/PackageNames.h"
-#include "datafile/TDataFile.h"
 #include "install/RegisterApp.h"
 #include "install/RegistryNames.h"
+#include "install/SetFiles.h"
+#include "install/SetXPFireWall.h"
 #include "platform/Stream.h"
+#include "shortcuts/CreateProgShortCut.h"
+#include "shortcuts/CreateShortCut.h"
 #include "tests/support/Bytes.h"
+#include "tests/unit/install/TestWindow.h"
+#include "tests/unit/unzip/TestZip.h"
 #include "uninstall/CommandLine.h"
 #include "uninstall/RunUninstaller.h"
+#include "unzip/EntryNames.h"
 
 namespace qm::uninstall::test {
 
@@ -32,21 +39,35 @@ UninstallTest::UninstallTest() {
   sim.SetKey(RootKey::CurrentUser, install::kRunKey);
   sim.SetKey(RootKey::LocalMachine, std::string(install::kUninstallKey).substr(1));
   sim.SetKey(RootKey::ClassesRoot, "CLSID");
-  // The system's regsvr32 as the component answers it: /u takes its class away again.
+  // Outlook Express starts at log-on, as its own setup left it.
+  sim.SetString(RootKey::LocalMachine, install::kRunKey, "MSIMN",
+                "C:\\PROGRA~1\\OUTLOO~1\\msimn.exe");
+  // The system's regsvr32 as the component answers it: /s registers its class, /u takes it
+  // away again.
   sim.programs.OnStart = [this](const platform::sim::SimPrograms::StartCall& call)
       -> std::optional<platform::sim::SimPrograms::Run> {
     if (!sim.files.FileExists(call.program)) return std::nullopt;
-    if (call.parameters != "/u /s \"" + InDir(datafile::kComponentFile) + "\"") {
-      return platform::sim::SimPrograms::Run{};
+    const std::string library = "\"" + InDir(datafile::kComponentFile) + "\"";
+    if (call.parameters == "/s " + library) {
+      return platform::sim::SimPrograms::Run{
+          1, [this] {
+            sim.SetString(RootKey::ClassesRoot, std::string(kComponentClass) + "\\InprocServer32",
+                          "", InDir(datafile::kComponentFile));
+          }};
     }
-    return platform::sim::SimPrograms::Run{
-        2, [this] { sim.registry.DeleteTree(RootKey::ClassesRoot, kComponentClass); }};
+    if (call.parameters == "/u /s " + library) {
+      return platform::sim::SimPrograms::Run{
+          2, [this] { sim.registry.DeleteTree(RootKey::ClassesRoot, kComponentClass); }};
+    }
+    return platform::sim::SimPrograms::Run{};
   };
 }
 
 std::vector<std::string> UninstallTest::PackageFiles(Target target) const {
-  std::vector<std::string> names = {"Quillmark.Exe", "ReadMe.txt"};
-  if (target == Target::Outlook) names.push_back("Quillmark.Dll");
+  // A guide from a folder of the archive, and a sound, which the program group skips.
+  std::vector<std::string> names = {"Quillmark.Exe", "ReadMe.txt", "Help/Guide.chm",
+                                    "Sounds/Click.wav"};
+  if (target == Target::Outlook) names.push_back(datafile::kComponentFile);
   return names;
 }
 
@@ -61,66 +82,43 @@ std::string UninstallTest::DesktopLink() const {
 }
 
 void UninstallTest::Install(Target target) {
-  SetFileList(PackageFiles(target));
-  for (const std::string& name : PackageFiles(target)) {
-    if (name == datafile::kComponentFile) {
-      sim.files.SeedFile(InDir(name),
-                         qm::test::MakeDll({"DllRegisterServer", "DllUnregisterServer"}));
-      sim.SetString(RootKey::ClassesRoot, std::string(kComponentClass) + "\\InprocServer32", "",
-                    InDir(name));
-    } else {
-      sim.files.SeedFile(InDir(name), std::string_view("MZ " + name));
-    }
-  }
-  sim.files.SeedFile(InDir(datafile::kLicenseFile), std::string_view("{\\rtf1 Licence}"));
-  sim.files.SeedFile(InDir(datafile::kUninstallerFile), uninstallerBytes);
-
   const bool express = target == Target::OutlookExpress;
-  std::vector<std::string> links;
-  if (express) {
-    links = {"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Velko Quillmark.Lnk", DesktopLink(),
-             "C:\\users\\root\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick "
-             "Launch\\Velko Quillmark.Lnk"};
-    for (const std::string& link : links) sim.files.SeedFile(link, std::string_view("L"));
+  // The package's archive as qmpack makes it: the files and the uninstaller, whose own list
+  // names the files.
+  std::vector<unzip::test::TestEntry> entries;
+  std::vector<std::string> installed;
+  for (const std::string& name : PackageFiles(target)) {
+    installed.push_back(unzip::LastPart(name));
+    const auto bytes = name == datafile::kComponentFile
+                           ? qm::test::MakeDll({"DllRegisterServer", "DllUnregisterServer"})
+                           : unzip::test::ToBytes("MZ " + name);
+    entries.emplace_back(name, bytes);
   }
-  for (const char* link : {"Quillmark.lnk", "ReadMe.lnk", "License.lnk", "Uninstall.lnk"}) {
-    sim.files.SeedFile(std::string(kGroup) + "\\" + link, std::string_view("L"));
-  }
-  {
-    datafile::TDataFile data(sim.files, InDir(datafile::kUninstallDataFile));
-    data.WriteString(datafile::kSetupSection, datafile::kUninstallAppNameRecord, "Velko Quillmark");
-    if (!links.empty()) {
-      platform::MemoryStream shortcuts;
-      const std::string text = datafile::JoinLines(links);
-      shortcuts.Write(text.data(), static_cast<std::int32_t>(text.size()));
-      data.WriteStream(datafile::kSetupSection, datafile::kShortRecord, shortcuts);
-    }
-    platform::MemoryStream group;
-    const std::string text = datafile::JoinLines({kGroup});
-    group.Write(text.data(), static_cast<std::int32_t>(text.size()));
-    data.WriteStream(datafile::kSetupSection, datafile::kStartProgRecord, group);
-  }
+  entries.emplace_back(datafile::kUninstallerFile, uninstallerBytes);
+  const std::string archive = std::string(kTempDir) + datafile::kAppArchiveFile;
+  sim.files.SeedFile(archive, unzip::test::BuildZip(entries).bytes);
+  SetFileList(installed);
 
-  const std::string program = InDir("Quillmark.Exe");
-  const std::string settings = install::kSettingsKey;
-  sim.SetString(RootKey::CurrentUser, settings, "Application Path", kInstallDir);
-  sim.registry.SeedDword(RootKey::CurrentUser, settings, "FirstTime", 1);
-  if (express) {
-    sim.SetString(RootKey::CurrentUser, settings, "OEFile", kOutlookExpressExe);
-    sim.registry.SeedDword(RootKey::CurrentUser, settings, "Launch OE", 1);
-    sim.SetString(RootKey::LocalMachine, install::kRunKey, install::kAutoStartValue,
-                  "\"" + program + "\"");
-    sim.SetString(RootKey::LocalMachine, install::kFirewallListKey, program,
-                  program + ":*:Enabled:Quillmark");
-  }
-
+  // The setup's own chain, as its page 3 runs it, with every shortcut ticked.
   SetupState state;
   state.FullAppName = "Velko Quillmark";
-  state.ShortAppName = "Quillmark";
+  state.ShortAppName = MakeShortAppName(state.FullAppName);
   state.AppVersion = "1.0.0";
-  state.InstallDir = kInstallDir;
+  state.AppComments = "Signatures and quick replies";
+  state.SupportLink = "http://www.velko.example/quillmark/support";
   state.MailProg = express ? datafile::kOutlookExpress : datafile::kOutlook;
+  state.MailProgExe = express ? kOutlookExpressExe : "";
+  state.TempDir = kTempDir;
+  state.WinVersion = sim.system.GetVersion();
+  install::TestWindow window(sim);
+  install::SetFiles(sim.Get(), state, "C:\\Program Files\\Velko\\Quillmark", window);
   install::RegisterApp(sim.Get(), state);
+  shortcuts::CreateShortCut(sim.Get(), state, {true, true, true});
+  shortcuts::CreateProgShortCut(sim.Get(), state, window);
+  install::SetXPFireWall(sim.Get(), state);
+  // The setup deletes its staged archive when it closes.
+  sim.files.DeleteFile(archive);
+  sim.files.SetCurrentFolder("C:\\");
 }
 
 int UninstallTest::RunInFolder() {

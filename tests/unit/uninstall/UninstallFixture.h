@@ -35,18 +35,19 @@ class UninstallTest : public ::testing::Test {
   static constexpr char kGroup[] =
       "C:\\users\\root\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Velko\\"
       "Quillmark";
+  static constexpr char kTempDir[] = "C:\\users\\root\\Temp\\";
   static constexpr char kOutlookExpressExe[] = "C:\\Program Files\\Outlook Express\\msimn.exe";
   // The demo component's class, which its DllRegisterServer registers under HKEY_CLASSES_ROOT.
   static constexpr char kComponentClass[] = "CLSID\\{6F3C2B1A-5D4E-4A7B-9C8D-0E1F2A3B4C5D}";
 
   UninstallTest();
 
-  // The files, links, records and registry values of an installation for the target, with all
-  // three shortcuts for Outlook Express and the auto-start value the setup took from Outlook
-  // Express. Quillmark.Dll (a library exporting both registration functions, registered under
-  // HKEY_CLASSES_ROOT) only for Outlook.
+  // Installs the package for the target with the setup's own routines, every shortcut ticked:
+  // the files of PackageFiles, for Outlook also Quillmark.Dll (a library exporting both
+  // registration functions, which regsvr32 registers under HKEY_CLASSES_ROOT), and the
+  // uninstaller with the package's file list.
   void Install(Target target);
-  // The package's file names, as qmpack lists them in the uninstaller.
+  // The paths of the package's archive; the uninstaller's list names their last parts.
   std::vector<std::string> PackageFiles(Target target) const;
   void SetFileList(const std::vector<std::string>& names);
 
