@@ -75,7 +75,7 @@ void CheckData(std::span<const std::uint8_t> data, const ZipEntryInfo& e,
 
 }  // namespace
 
-std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
+ZipDirectoryPlace FindZipDirectory(std::span<const std::uint8_t> zip) {
   const Reader r{zip};
   if (zip.size() < kEndSize) Refuse("the file is too short");
   // The end record is the last signature whose comment reaches exactly to the end of the file.
@@ -89,16 +89,27 @@ std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
   }
   if (end == zip.size()) Refuse("no end of central directory record");
   if (r.U16(end + 4) != 0 || r.U16(end + 6) != 0) Refuse("it spans several disks");
-  const std::uint32_t count = r.U16(end + 10);
-  if (r.U16(end + 8) != count) Refuse("the entry counts disagree");
-  const std::uint32_t directorySize = r.U32(end + 12);
-  const std::uint32_t directory = r.U32(end + 16);
-  if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directory == 0xFFFFFFFF) {
+  ZipDirectoryPlace place;
+  place.end = end;
+  place.count = r.U16(end + 10);
+  if (r.U16(end + 8) != place.count) Refuse("the entry counts disagree");
+  place.size = r.U32(end + 12);
+  place.offset = r.U32(end + 16);
+  if (place.count == 0xFFFF || place.size == 0xFFFFFFFF || place.offset == 0xFFFFFFFF) {
     Refuse("ZIP64 archives are not supported");
   }
-  if (static_cast<std::uint64_t>(directory) + directorySize > end) {
+  if (static_cast<std::uint64_t>(place.offset) + place.size > end) {
     Refuse("the central directory lies outside the file");
   }
+  return place;
+}
+
+std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
+  const Reader r{zip};
+  const ZipDirectoryPlace place = FindZipDirectory(zip);
+  const std::uint32_t count = place.count;
+  const std::uint32_t directorySize = place.size;
+  const std::uint32_t directory = place.offset;
 
   std::vector<ZipEntryInfo> entries;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;  // data ranges, for overlaps
