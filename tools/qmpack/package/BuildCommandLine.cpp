@@ -12,6 +12,7 @@
 #include "tools/qmpack/package/PackageContents.h"
 #include "tools/qmpack/package/PackageWriter.h"
 #include "tools/qmpack/package/StubEmbedding.h"
+#include "tools/qmpack/package/UninstallerStub.h"
 
 namespace qm::qmpack {
 
@@ -102,6 +103,24 @@ std::vector<std::uint8_t> MakeSetupProgram(const fs::path& stub,
   }
 }
 
+// The package's uninstaller, from the stub beside the running qmpack; its faults are named after
+// the stub.
+std::vector<std::uint8_t> MakePackageUninstaller(Context& context,
+                                                 const PackageContents& contents) {
+  const fs::path stub = BesideProgram(context.program, kUninstallerStubFileName);
+  if (!context.files.FileExists(context.NativePath(stub))) {
+    throw Exception("The uninstaller stub \"" + PathText(stub) +
+                    "\" is not there; set Uninstaller = no to build without it.");
+  }
+  try {
+    return MakeUninstaller(pefile::PeImage(ReadFile(context, stub)), contents.installedNames,
+                           contents.Text(datafile::kAppNameRecord),
+                           contents.Text(datafile::kVersionRecord));
+  } catch (const Exception& e) {
+    throw Exception("\"" + PathText(stub) + "\": " + e.what());
+  }
+}
+
 void WriteOutput(Context& context, const fs::path& output, const std::vector<std::uint8_t>& bytes) {
   StagingFile staged(context.files, context.NativePath(output), PathText(output));
   staged.Write(bytes);
@@ -113,8 +132,9 @@ void WriteOutput(Context& context, const fs::path& output, const std::vector<std
 void RunBuild(const BuildArguments& args, Context& context, std::ostream& warnings) {
   Manifest manifest = Manifest::Read(args.manifest, context);
   for (const std::string& set : args.sets) manifest.Set(set, fs::current_path());
-  const PackageContents contents = ReadPackageContents(manifest, context);
+  PackageContents contents = ReadPackageContents(manifest, context);
   for (const std::string& w : contents.warnings) warnings << w << "\n";
+  if (contents.uninstaller) contents.uninstallerProgram = MakePackageUninstaller(context, contents);
   const std::string output = context.NativePath(args.output);
   if (!args.embed) {
     StagingFile staged(context.files, output, PathText(args.output));

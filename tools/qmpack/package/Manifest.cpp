@@ -11,9 +11,9 @@ namespace qm::qmpack {
 
 namespace {
 
-constexpr std::array<const char*, 10> kKeys = {"AppName", "MailProg", "Version", "Comments",
-                                               "Support", "License",  "Icon",    "OELogo",
-                                               "Files",   "Archive"};
+constexpr std::array<const char*, 11> kKeys = {"AppName", "MailProg", "Version",    "Comments",
+                                               "Support", "License",  "Icon",       "OELogo",
+                                               "Files",   "Archive",  "Uninstaller"};
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),

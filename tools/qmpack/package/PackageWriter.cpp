@@ -1,9 +1,12 @@
 #include "tools/qmpack/package/PackageWriter.h"
 
+#include <ctime>
+
 #include "datafile/PackageNames.h"
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
 #include "tools/qmpack/StagingFile.h"
+#include "tools/qmpack/zip/ZipAppend.h"
 #include "tools/qmpack/zip/ZipWriter.h"
 
 namespace qm::qmpack {
@@ -17,6 +20,15 @@ void WriteBytes(datafile::TDataFile& container, const std::string& record,
   container.WriteData(kSetupSection, record, bytes.data(), static_cast<std::int32_t>(bytes.size()));
 }
 
+// The archive with the package's uninstaller as its last file, dated like the folder's files.
+std::vector<std::uint8_t> WithUninstaller(const std::vector<std::uint8_t>& zip,
+                                          const PackageContents& contents) {
+  const std::int64_t when =
+      SourceDateEpoch().value_or(static_cast<std::int64_t>(std::time(nullptr)));
+  return AppendToZip(zip, datafile::kUninstallerFile, *contents.uninstallerProgram,
+                     ToDosTime(when));
+}
+
 }  // namespace
 
 void WritePackage(const PackageContents& contents, platform::Stream& target,
@@ -27,7 +39,18 @@ void WritePackage(const PackageContents& contents, platform::Stream& target,
     StagingFile zip(files, name + ".zip", name + ".zip");
     const auto stream = zip.Create();
     WriteZip(*contents.folderFiles, *stream);
-    container.WriteStream(kSetupSection, datafile::kApplicationRecord, *stream);
+    if (contents.uninstallerProgram) {
+      stream->SetPosition(0);
+      platform::MemoryStream packed;
+      platform::CopyAtMost(*stream, packed, stream->Size());
+      WriteBytes(container, datafile::kApplicationRecord,
+                 WithUninstaller(packed.Bytes(), contents));
+    } else {
+      container.WriteStream(kSetupSection, datafile::kApplicationRecord, *stream);
+    }
+  } else if (contents.uninstallerProgram) {
+    WriteBytes(container, datafile::kApplicationRecord,
+               WithUninstaller(contents.archive, contents));
   } else {
     WriteBytes(container, datafile::kApplicationRecord, contents.archive);
   }
