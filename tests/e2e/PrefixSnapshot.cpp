@@ -45,8 +45,18 @@ void AddRegistry(const fs::path& file, const std::string& root, std::vector<std:
       continue;
     }
     if (line[0] == '[') {
-      // "[Software\\Velko] 1797832370": the path without its change time.
-      key = root + "\\" + line.substr(1, line.rfind(']') - 1);
+      // "[Software\\Velko] 1797832370": the path without its change time, in small letters,
+      // since the registry ignores their case and the server keeps the first spelling it saw.
+      // The file doubles the backslashes between a key's parts.
+      const std::string stored = line.substr(1, line.rfind(']') - 1);
+      std::string path;
+      for (std::size_t at = 0; at < stored.size(); ++at) {
+        char c = stored[at];
+        if (c == '\\' && at + 1 < stored.size() && stored[at + 1] == '\\') ++at;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        path += c;
+      }
+      key = root + "\\" + path;
       lines.push_back("key " + key);
     } else {
       lines.push_back("value " + key + " " + line);
@@ -57,7 +67,7 @@ void AddRegistry(const fs::path& file, const std::string& root, std::vector<std:
 }  // namespace
 
 std::vector<std::string> SnapshotPrefix(winetest::WinePrefix& prefix) {
-  prefix.StopServer();
+  prefix.SyncRegistry();
   std::vector<std::string> lines;
   AddFiles(prefix.Root() / "drive_c", lines);
   AddRegistry(prefix.Root() / "system.reg", "HKLM", lines);
