@@ -9,6 +9,30 @@
 namespace qm::qmpack {
 namespace {
 
+// The output file as the payload's target: a write it does not take whole is the output's fault
+// (a full disk), named after it, never after the container being read.
+class OutputFile : public platform::Stream {
+ public:
+  OutputFile(platform::Stream& file, std::string shown, std::int32_t size)
+      : file_(file), shown_(std::move(shown)), size_(size) {}
+  std::int32_t Read(void*, std::int32_t) override { return 0; }
+  std::int32_t Write(const void* buffer, std::int32_t count) override {
+    if (platform::WriteFully(file_, buffer, count) != count) {
+      throw CommandError(shown_ + ": could not write all " + std::to_string(size_) + " bytes");
+    }
+    return count;
+  }
+  std::int64_t Seek(std::int64_t offset, platform::SeekOrigin origin) override {
+    return file_.Seek(offset, origin);
+  }
+  void SetSize(std::int64_t size) override { file_.SetSize(size); }
+
+ private:
+  platform::Stream& file_;
+  std::string shown_;
+  std::int32_t size_;
+};
+
 // Streams the payload into the target; false when no record matches.
 bool CopyRecord(datafile::TDataFile& data, const std::string& section, const std::string& ident,
                 platform::Stream& target) {
@@ -35,9 +59,10 @@ int RunGet(const Arguments& args, Context& context) {
     if (!data.FindEntry(section, ident, header)) throw CommandError(missing);
     StagingFile staged(context.files, context.nativePath(args[3]), args[3]);
     {
-      const auto target = staged.Create();
-      CopyRecord(data, section, ident, *target);
-      if (target->Size() != header.size) {
+      const auto file = staged.Create();
+      OutputFile target(*file, args[3], header.size);
+      CopyRecord(data, section, ident, target);
+      if (file->Size() != header.size) {
         throw CommandError(args[3] + ": could not write all " + std::to_string(header.size) +
                            " bytes");
       }
