@@ -28,6 +28,17 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+// A value as written after its "=": trimmed, and when it then starts with a double quote, the
+// text between that quote and the last one, blanks and all.
+std::string Unquote(const std::string& written, const std::string& origin) {
+  std::string text = Trim(written);
+  if (text.empty() || text.front() != '"') return text;
+  if (text.size() < 2 || text.back() != '"') {
+    throw ManifestError(origin, "a value that starts with a double quote must end with one.");
+  }
+  return text.substr(1, text.size() - 2);
+}
+
 }  // namespace
 
 std::filesystem::path ManifestValue::Path() const {
@@ -78,7 +89,7 @@ Manifest Manifest::Read(const std::filesystem::path& file, Context& context) {
     std::string spelling;
     if (!IsManifestKey(key, &spelling)) throw ManifestError(where, "unknown key \"" + key + "\".");
     if (manifest.Find(key)) throw ManifestError(where, spelling + " is given twice.");
-    manifest.Put(key, {spelling, Trim(text.substr(equals + 1)), where, base}, false);
+    manifest.Put(key, {spelling, Unquote(text.substr(equals + 1), where), where, base}, false);
   }
   return manifest;
 }
@@ -92,7 +103,8 @@ void Manifest::Set(const std::string& assignment, const std::filesystem::path& c
   std::string spelling;
   if (!IsManifestKey(key, &spelling))
     throw ManifestError("--set " + assignment, "unknown key \"" + key + "\".");
-  Put(key, {spelling, assignment.substr(equals + 1), "--set " + spelling, currentFolder}, true);
+  const std::string origin = "--set " + spelling;
+  Put(key, {spelling, Unquote(assignment.substr(equals + 1), origin), origin, currentFolder}, true);
 }
 
 const ManifestValue* Manifest::Find(const std::string& key) const {

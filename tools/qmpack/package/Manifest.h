@@ -34,14 +34,17 @@ struct ManifestValue {
 };
 
 // The [Setup] section of a package manifest: keys without regard to case, ';' and '#' comment
-// lines, UTF-8 (a byte order mark is skipped). Unknown sections and keys, a key given twice and
-// lines that are not "key = value" are ManifestErrors naming the line.
+// lines, UTF-8 (a byte order mark is skipped). A value is trimmed of blanks at both ends; one
+// that then starts and ends with a double quote is the text between them, blanks kept. Unknown
+// sections and keys, a key given twice, an unclosed quote and lines that are not "key = value"
+// are ManifestErrors naming the line.
 class Manifest {
  public:
   // Reads the file through the context's files.
   static Manifest Read(const std::filesystem::path& file, Context& context);
 
-  // KEY=VALUE from the command line; paths in it are relative to currentFolder.
+  // KEY=VALUE from the command line, the value read as in the file; paths in it are relative to
+  // currentFolder.
   void Set(const std::string& assignment, const std::filesystem::path& currentFolder);
 
   const ManifestValue* Find(const std::string& key) const;
