@@ -17,7 +17,8 @@ int RunBuildCommand(const Arguments& args, Context& context) {
 }  // namespace
 
 Command BuildCommand() {
-  return {"build", "MANIFEST [--stub [STUB]] -o OUTPUT [--set KEY=VALUE ...]", RunBuildCommand};
+  return {"build", "MANIFEST [--stub [STUB]] -o OUTPUT [--set KEY=VALUE ...] [--jobs N]",
+          RunBuildCommand};
 }
 
 }  // namespace qm::qmpack

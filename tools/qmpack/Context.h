@@ -12,12 +12,14 @@ namespace qm::qmpack {
 // What a subcommand works with: the platform's files, standard output as a stream, the
 // conversion of a UTF-8 path argument to the platform's own form (raising UsageError for a text
 // the platform's file names cannot hold), and the running qmpack's own file (the default stub
-// ships beside it). Every subcommand reaches files through these.
+// ships beside it), and the processors it may use. Every subcommand reaches files through
+// these.
 struct Context {
   platform::FileSystem& files;
   platform::Stream& out;
   std::string (*nativePath)(const std::string& utf8);
   std::filesystem::path program;
+  unsigned cores = 1;
 
   std::string NativePath(const std::filesystem::path& path) const {
     return nativePath(PathText(path));

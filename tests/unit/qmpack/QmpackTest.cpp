@@ -349,6 +349,41 @@ TEST_F(QmpackTest, BuildRefusesAPictureTheSetupCannotShowAndAgreesWithTheSetup) 
   }
 }
 
+// The workers share the deflating and nothing else: one, eight and one per core (the default)
+// give the same package, and two runs give the same Setup.exe.
+TEST_F(QmpackTest, BuildGivesTheSameBytesForAnyNumberOfJobs) {
+  WriteFile(Path("Setup.ini"), "[Setup]\nAppName = Q\nMailProg = Outlook\nFiles = product\n"s);
+  fs::create_directories(folder_ / "product");
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "line " + std::to_string(i % 1000) + "\n";
+  for (int i = 0; i < 12; ++i) WriteFile(Path("product/f" + std::to_string(i) + ".txt"), text);
+  WriteFile(Path("product/big.txt"), text + text + text + text);
+  WriteFile(Path("stub.exe"),
+            pefile::test::BuildProgramWithResources({{3, {}, 1, {}, 1033, Bytes(40, 0x33)}}));
+  std::vector<std::string> packages;
+  for (const std::vector<std::string>& jobs :
+       std::vector<std::vector<std::string>>{{"--jobs", "1"}, {"--jobs", "8"}, {}}) {
+    std::vector<std::string> args = {"build", Path("Setup.ini"), "-o", Path("Setup.000")};
+    args.insert(args.end(), jobs.begin(), jobs.end());
+    const Outcome built = Qmpack(args);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.err, "");  // no progress line into a file
+    packages.push_back(ReadFile(Path("Setup.000")));
+  }
+  EXPECT_EQ(packages[1], packages[0]);
+  EXPECT_EQ(packages[2], packages[0]);
+  EXPECT_GT(packages[0].size(), 1000u);
+
+  std::vector<std::string> setups;
+  for (const char* output : {"One.exe", "Two.exe"}) {
+    ASSERT_EQ(
+        Qmpack({"build", Path("Setup.ini"), "--stub", Path("stub.exe"), "-o", Path(output)}).status,
+        0);
+    setups.push_back(ReadFile(Path(output)));
+  }
+  EXPECT_EQ(setups[1], setups[0]);
+}
+
 TEST_F(QmpackTest, HelpListsEveryCommandAndSucceeds) {
   const Outcome help = Qmpack({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -12,6 +12,7 @@
 #include "tools/qmpack/package/PackageContents.h"
 #include "tools/qmpack/package/PackageWriter.h"
 #include "tools/qmpack/package/StubEmbedding.h"
+#include "tools/qmpack/zip/ZipWriter.h"
 
 namespace qm::qmpack {
 
@@ -24,6 +25,21 @@ bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; 
 std::string Next(const std::vector<std::string>& args, std::size_t& i, const char* option) {
   if (i + 1 >= args.size()) throw UsageError(std::string(option) + " needs a value.");
   return args[++i];
+}
+
+constexpr unsigned kMaxJobs = 256;
+
+unsigned JobCount(const std::string& text) {
+  unsigned value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9' || value > kMaxJobs) value = kMaxJobs + 1;
+    if (value <= kMaxJobs) value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (text.empty() || value == 0 || value > kMaxJobs) {
+    throw UsageError("--jobs takes a number from 1 to " + std::to_string(kMaxJobs) + ", not \"" +
+                     text + "\".");
+  }
+  return value;
 }
 
 }  // namespace
@@ -39,6 +55,9 @@ BuildArguments ParseBuildArguments(const std::vector<std::string>& args) {
       result.output = TextPath(Next(args, i, "-o"));
     } else if (arg == "--set") {
       result.sets.push_back(Next(args, i, "--set"));
+    } else if (arg == "--jobs") {
+      if (result.jobs != 0) throw UsageError("--jobs is given twice.");
+      result.jobs = JobCount(Next(args, i, "--jobs"));
     } else if (arg == "--stub") {
       if (result.embed) throw UsageError("--stub is given twice.");
       result.embed = true;
@@ -116,11 +135,13 @@ void RunBuild(const BuildArguments& args, Context& context, std::ostream& warnin
   const PackageContents contents = ReadPackageContents(manifest, context);
   for (const std::string& w : contents.warnings) warnings << w << "\n";
   const std::string output = context.NativePath(args.output);
+  ZipOptions zip;
+  zip.workers = args.jobs != 0 ? args.jobs : DefaultZipWorkers(context.cores);
   if (!args.embed) {
     StagingFile staged(context.files, output, PathText(args.output));
     {
       const auto stream = staged.Create();
-      WritePackage(contents, *stream, context.files, output);
+      WritePackage(contents, *stream, context.files, output, zip);
     }
     staged.Commit();
     return;
@@ -131,7 +152,7 @@ void RunBuild(const BuildArguments& args, Context& context, std::ostream& warnin
   // The package is put together in memory and goes into the stub from there, with the texts it
   // was made from.
   platform::MemoryStream package;
-  WritePackage(contents, package, context.files, output);
+  WritePackage(contents, package, context.files, output, zip);
   WriteOutput(context, args.output,
               MakeSetupProgram(stub, std::move(stubBytes), package.ReleaseBytes(),
                                contents.Text(datafile::kAppNameRecord),

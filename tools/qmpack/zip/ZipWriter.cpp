@@ -2,12 +2,16 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <memory>
+#include <optional>
 
 #include "platform/ByteOrder.h"
 #include "platform/Exception.h"
 #include "tools/qmpack/PathText.h"
+#include "tools/qmpack/zip/DeflateBlocks.h"
 
 namespace qm::qmpack {
 
@@ -65,45 +69,60 @@ struct Written {
   std::uint64_t size = 0;
 };
 
-struct Deflater {
-  z_stream z{};
-  Deflater() {
-    if (deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-      throw Exception("Cannot start the compressor.");
-    }
-  }
-  ~Deflater() { deflateEnd(&z); }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
-};
+// The sources' files read in order, block by block, each block carrying what its deflate needs.
+class BlockReader {
+ public:
+  struct Piece {
+    std::size_t entry = 0;
+    bool first = false;
+    std::shared_ptr<DeflateBlock> block;
+  };
 
-Written Deflate(const ZipSource& s, Output& out, std::vector<std::uint8_t>& in,
-                std::vector<std::uint8_t>& packed) {
-  const File file = Open(s);
-  Deflater d;
-  Written w;
-  w.method = kDeflated;
-  w.crc = crc32(0, nullptr, 0);
-  int flush = Z_NO_FLUSH;
-  while (flush != Z_FINISH) {
-    const std::size_t got = std::fread(in.data(), 1, in.size(), file.get());
-    if (std::ferror(file.get())) throw Exception("Cannot read file \"" + PathText(s.path) + "\".");
-    if (got < in.size()) flush = Z_FINISH;
-    w.crc = crc32(w.crc, in.data(), static_cast<uInt>(got));
-    w.size += got;
-    d.z.next_in = in.data();
-    d.z.avail_in = static_cast<uInt>(got);
-    do {
-      d.z.next_out = packed.data();
-      d.z.avail_out = static_cast<uInt>(packed.size());
-      deflate(&d.z, flush);
-      const std::size_t made = packed.size() - d.z.avail_out;
-      out.Bytes(packed.data(), made);
-      w.compressed += made;
-    } while (d.z.avail_out == 0);
+  explicit BlockReader(const std::vector<ZipSource>& sources) : sources_(sources) {}
+
+  // The next block, or none once every file has been read.
+  std::optional<Piece> Next() {
+    if (entry_ == sources_.size()) return std::nullopt;
+    Piece piece;
+    piece.entry = entry_;
+    piece.first = !file_;
+    if (!file_) file_ = Open(sources_[entry_]);
+    piece.block = std::make_shared<DeflateBlock>();
+    DeflateBlock& block = *piece.block;
+    block.dictionary = std::move(dictionary_);
+    block.input.resize(kDeflateBlockSize);
+    const std::size_t got = std::fread(block.input.data(), 1, block.input.size(), file_.get());
+    if (std::ferror(file_.get())) Fail();
+    block.input.resize(got);
+    block.last = got < kDeflateBlockSize || AtEnd();
+    if (block.last) {
+      file_.reset();
+      ++entry_;
+    } else {
+      dictionary_.assign(block.input.end() - kDeflateWindow, block.input.end());
+    }
+    return piece;
   }
-  return w;
-}
+
+ private:
+  bool AtEnd() {
+    const int c = std::fgetc(file_.get());
+    if (c == EOF) {
+      if (std::ferror(file_.get())) Fail();
+      return true;
+    }
+    std::ungetc(c, file_.get());
+    return false;
+  }
+  [[noreturn]] void Fail() {
+    throw Exception("Cannot read file \"" + PathText(sources_[entry_].path) + "\".");
+  }
+
+  const std::vector<ZipSource>& sources_;
+  std::size_t entry_ = 0;
+  File file_;
+  std::vector<std::uint8_t> dictionary_;
+};
 
 // Copies the file as it is, checking that it did not change since it was deflated.
 void Store(const ZipSource& s, Output& out, std::vector<std::uint8_t>& in, const Written& before) {
@@ -148,34 +167,73 @@ void LocalHeader(Output& out, const ZipSource& s, const Written& w) {
 
 }  // namespace
 
-void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out) {
+unsigned DefaultZipWorkers(unsigned cores) { return std::max(1u, cores); }
+
+void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out,
+              const ZipOptions& options) {
   Output o(out);
   std::vector<std::uint8_t> in(kChunk);
-  std::vector<std::uint8_t> packed(kChunk / 4);
   std::vector<CentralEntry> central;
   const std::uint64_t base = o.Position();
-  for (const ZipSource& s : sources) {
-    if (s.name.size() > 0xFFFF)
-      throw Exception("The path \"" + PathText(s.path) + "\" is too long.");
-    const std::uint64_t offset = o.Position();
-    LocalHeader(o, s, Written{});
-    const std::uint64_t dataStart = o.Position();
-    Written w = Deflate(s, o, in, packed);
-    if (w.compressed >= w.size) {
-      o.Seek(dataStart);
-      Store(s, o, in, w);
-      w.method = kStored;
-      w.compressed = w.size;
-      o.Truncate(dataStart + w.size);
+  // One worker deflates on this thread; more deflate on their own while this one reads the files
+  // and writes what they made, in order, holding only so many blocks at a time.
+  const unsigned workers = std::max(1u, options.workers);
+  DeflatePool pool(workers == 1 ? 0 : workers);
+  const std::size_t inFlightLimit = workers == 1 ? 1 : 2 * std::size_t{workers} + 2;
+  BlockReader reader(sources);
+  std::deque<BlockReader::Piece> inFlight;
+  ZipProgress progress;
+  std::uint64_t offset = 0;
+  std::uint64_t dataStart = 0;
+  Written w;
+  for (;;) {
+    while (inFlight.size() < inFlightLimit) {
+      std::optional<BlockReader::Piece> piece = reader.Next();
+      if (!piece) break;
+      pool.Submit(piece->block);
+      inFlight.push_back(std::move(*piece));
     }
-    if (w.size > kZipLimit || o.Position() - base > kZipLimit) {
-      throw Exception("The files are too large for a ZIP archive (4 GB).");
+    if (inFlight.empty()) break;
+    const BlockReader::Piece piece = std::move(inFlight.front());
+    inFlight.pop_front();
+    pool.Wait(*piece.block);
+    const DeflateBlock& block = *piece.block;
+    if (block.error) std::rethrow_exception(block.error);
+    const ZipSource& s = sources[piece.entry];
+    if (piece.first) {
+      if (s.name.size() > 0xFFFF) {
+        throw Exception("The path \"" + PathText(s.path) + "\" is too long.");
+      }
+      offset = o.Position();
+      LocalHeader(o, s, Written{});
+      dataStart = o.Position();
+      w = Written{kDeflated, static_cast<std::uint32_t>(crc32(0, nullptr, 0)), 0, 0};
     }
-    const std::uint64_t end = o.Position();
-    o.Seek(offset);
-    LocalHeader(o, s, w);
-    o.Seek(end);
-    central.push_back({&s, w, offset - base});
+    o.Bytes(block.packed);
+    w.compressed += block.packed.size();
+    w.size += block.input.size();
+    w.crc = static_cast<std::uint32_t>(
+        crc32_combine(w.crc, block.crc, static_cast<z_off_t>(block.input.size())));
+    progress.bytesDone += block.input.size();
+    if (block.last) {
+      if (w.compressed >= w.size) {
+        o.Seek(dataStart);
+        Store(s, o, in, w);
+        w.method = kStored;
+        w.compressed = w.size;
+        o.Truncate(dataStart + w.size);
+      }
+      if (w.size > kZipLimit || o.Position() - base > kZipLimit) {
+        throw Exception("The files are too large for a ZIP archive (4 GB).");
+      }
+      const std::uint64_t end = o.Position();
+      o.Seek(offset);
+      LocalHeader(o, s, w);
+      o.Seek(end);
+      central.push_back({&s, w, offset - base});
+      ++progress.entriesDone;
+    }
+    if (options.progress) options.progress(progress);
   }
   const std::uint64_t directory = o.Position() - base;
   for (const CentralEntry& e : central) {

@@ -402,9 +402,19 @@ TEST(BuildCommandLine, AcceptsTheThreeFormsWithOptionsAnywhere) {
                                              {"m.ini", "-o"},
                                              {"m.ini", "-o", "x", "--bad"},
                                              {"m.ini", "-o", "x", "-o", "y"},
-                                             {"m.ini", "-o", "x", "--set"}}) {
-    EXPECT_THROW(ParseBuildArguments(bad), UsageError) << bad[0];
+                                             {"m.ini", "-o", "x", "--set"},
+                                             {"m.ini", "-o", "x", "--jobs"},
+                                             {"m.ini", "-o", "x", "--jobs", "0"},
+                                             {"m.ini", "-o", "x", "--jobs", "-2"},
+                                             {"m.ini", "-o", "x", "--jobs", "4x"},
+                                             {"m.ini", "-o", "x", "--jobs", "257"},
+                                             {"m.ini", "-o", "x", "--jobs", "99999999999"},
+                                             {"m.ini", "-o", "x", "--jobs", "2", "--jobs", "3"}}) {
+    EXPECT_THROW(ParseBuildArguments(bad), UsageError) << bad.back();
   }
+  EXPECT_EQ(ParseBuildArguments({"m.ini", "-o", "x"}).jobs, 0u);
+  EXPECT_EQ(ParseBuildArguments({"--jobs", "256", "m.ini", "-o", "x"}).jobs, 256u);
+  EXPECT_EQ(ParseBuildArguments({"m.ini", "--jobs", "1", "-o", "x"}).jobs, 1u);
   const EmbedArguments e = ParseEmbedArguments({"-o", "Setup.exe", "stub.exe", "Setup.000"});
   EXPECT_EQ(e.stub, "stub.exe");
   EXPECT_EQ(e.package, "Setup.000");

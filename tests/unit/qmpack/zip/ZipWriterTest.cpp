@@ -126,6 +126,102 @@ TEST(ZipWriter, PacksALargeFileInSeveralChunks) {
   EXPECT_EQ(entries[1].size, (2u << 20) + 5);
 }
 
+std::vector<std::uint8_t> ZipWith(const std::vector<ZipSource>& sources, unsigned workers,
+                                  std::vector<ZipProgress>* progress = nullptr) {
+  platform::MemoryStream out;
+  ZipOptions options;
+  options.workers = workers;
+  if (progress) options.progress = [&](const ZipProgress& p) { progress->push_back(p); };
+  WriteZip(sources, out, options);
+  return out.Bytes();
+}
+
+// Files of every size around the block the workers deflate, and one that deflate cannot shrink.
+void MakeBlockSizes(TempFolder& f) {
+  constexpr std::size_t kBlock = 256 * 1024;
+  const std::string text = Text(60000);  // about 900 KB that deflate shrinks
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 17}) {
+    f.Write("src/text" + std::to_string(size) + ".txt", text.substr(0, size));
+  }
+  f.Write("src/random.bin", test::RandomBytes(2 * 256 * 1024 + 100, 4));
+  // Repeats farther apart than a block, so a block that lost its dictionary would show.
+  std::string repeats;
+  const auto noise = test::RandomBytes(20000, 9);
+  for (int i = 0; i < 40; ++i) repeats.append(noise.begin(), noise.end());
+  f.Write("src/repeats.bin", repeats);
+}
+
+// Workers deflate the blocks of a file in any order; the archive is the one a single worker
+// writes, byte for byte, and unzips to the files whatever their sizes.
+TEST(ZipWriter, AnyNumberOfWorkersWritesTheSameArchiveThatUnzipReads) {
+  TempFolder f;
+  MakeBlockSizes(f);
+  const std::vector<ZipSource> sources = ScanFolder(f.Path() / "src", kEpoch);
+  const std::vector<std::uint8_t> one = ZipWith(sources, 1);
+  for (const unsigned workers : {2u, 3u, 8u, 16u}) {
+    EXPECT_TRUE(ZipWith(sources, workers) == one) << workers << " workers";
+  }
+  const fs::path zip = f.Path() / "blocks.zip";
+  test::WriteAll(zip, one);
+  std::string out;
+  ASSERT_EQ(test::Run("unzip -t " + test::Quoted(zip) + " 2>&1", &out), 0) << out;
+  for (const ZipSource& s : sources) {
+    std::string content;
+    ASSERT_EQ(test::Run("unzip -p " + test::Quoted(zip) + " " + test::Quoted(s.name), &content), 0);
+    const auto expected = test::ReadAll(s.path);
+    EXPECT_TRUE(content == std::string(expected.begin(), expected.end())) << s.name;
+  }
+  const std::vector<ZipEntryInfo> entries = CheckZip(one);
+  for (const ZipEntryInfo& e : entries) {
+    SCOPED_TRACE(e.name);
+    if (e.name == "random.bin") {
+      EXPECT_EQ(e.method, 0);
+    }
+    // The dictionary carries over: 40 copies of 20 000 random bytes cost little more than one.
+    if (e.name == "repeats.bin") {
+      EXPECT_LT(e.compressedSize, 2 * 20000 + 5000);
+    }
+  }
+}
+
+TEST(ZipWriter, ReportsProgressUpToEveryFileAndByte) {
+  TempFolder f;
+  MakeBlockSizes(f);
+  const std::vector<ZipSource> sources = ScanFolder(f.Path() / "src", kEpoch);
+  std::uint64_t total = 0;
+  for (const ZipSource& s : sources) total += fs::file_size(s.path);
+  std::vector<ZipProgress> progress;
+  ZipWith(sources, 4, &progress);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back().entriesDone, sources.size());
+  EXPECT_EQ(progress.back().bytesDone, total);
+  for (std::size_t i = 1; i < progress.size(); ++i) {
+    EXPECT_GE(progress[i].entriesDone, progress[i - 1].entriesDone);
+    EXPECT_GT(progress[i].bytesDone + (progress[i].entriesDone - progress[i - 1].entriesDone),
+              progress[i - 1].bytesDone);
+  }
+}
+
+// A file that is gone by the time it is read fails the archive with its name, also while other
+// workers hold blocks of the files around it.
+TEST(ZipWriter, AFileThatCannotBeReadFailsTheArchiveWhateverTheWorkers) {
+  for (const unsigned workers : {1u, 4u}) {
+    SCOPED_TRACE(workers);
+    TempFolder f;
+    MakeBlockSizes(f);
+    const std::vector<ZipSource> sources = ScanFolder(f.Path() / "src", kEpoch);
+    fs::remove(f.Path() / "src/text262144.txt");
+    try {
+      ZipWith(sources, workers);
+      ADD_FAILURE() << "written";
+    } catch (const Exception& error) {
+      EXPECT_NE(std::string(error.what()).find("text262144.txt"), std::string::npos)
+          << error.what();
+    }
+  }
+}
+
 TEST(FolderScan, RefusesNamesAndPlacesTheSetupCannotUse) {
   struct Case {
     std::vector<std::string> files;
