@@ -87,9 +87,10 @@ class BlockReader {
     piece.entry = entry_;
     piece.first = !file_;
     if (!file_) file_ = Open(sources_[entry_]);
-    piece.block = std::make_shared<DeflateBlock>();
+    piece.block = Fresh();
     DeflateBlock& block = *piece.block;
-    block.dictionary = std::move(dictionary_);
+    block.dictionary.swap(dictionary_);
+    dictionary_.clear();
     block.input.resize(kDeflateBlockSize);
     const std::size_t got = std::fread(block.input.data(), 1, block.input.size(), file_.get());
     if (std::ferror(file_.get())) Fail();
@@ -104,7 +105,21 @@ class BlockReader {
     return piece;
   }
 
+  // A block written out comes back for another piece, so the buffers of a few blocks serve the
+  // whole archive instead of each piece allocating (and the system zeroing) its own.
+  void Recycle(std::shared_ptr<DeflateBlock> block) { spare_.push_back(std::move(block)); }
+
  private:
+  std::shared_ptr<DeflateBlock> Fresh() {
+    if (spare_.empty()) return std::make_shared<DeflateBlock>();
+    std::shared_ptr<DeflateBlock> block = std::move(spare_.back());
+    spare_.pop_back();
+    block->last = false;
+    block->crc = 0;
+    block->error = nullptr;
+    return block;
+  }
+
   bool AtEnd() {
     const int c = std::fgetc(file_.get());
     if (c == EOF) {
@@ -122,6 +137,7 @@ class BlockReader {
   std::size_t entry_ = 0;
   File file_;
   std::vector<std::uint8_t> dictionary_;
+  std::vector<std::shared_ptr<DeflateBlock>> spare_;
 };
 
 // Copies the file as it is, checking that it did not change since it was deflated.
@@ -194,7 +210,7 @@ void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out,
       inFlight.push_back(std::move(*piece));
     }
     if (inFlight.empty()) break;
-    const BlockReader::Piece piece = std::move(inFlight.front());
+    BlockReader::Piece piece = std::move(inFlight.front());
     inFlight.pop_front();
     pool.Wait(*piece.block);
     const DeflateBlock& block = *piece.block;
@@ -233,6 +249,7 @@ void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out,
       central.push_back({&s, w, offset - base});
       ++progress.entriesDone;
     }
+    reader.Recycle(std::move(piece.block));
     if (options.progress) options.progress(progress);
   }
   const std::uint64_t directory = o.Position() - base;
