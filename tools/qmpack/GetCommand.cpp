@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "tools/qmpack/Commands.h"
 #include "tools/qmpack/ContainerSource.h"
+#include "tools/qmpack/ProgressLine.h"
 #include "tools/qmpack/StagingFile.h"
 
 namespace qm::qmpack {
@@ -49,23 +50,30 @@ int RunGet(const Arguments& args, Context& context) {
   const std::string missing = args[0] + ": no record " + args[1] + "/" + args[2];
   try {
     datafile::TDataFile data(context.files, source.Path());
+    datafile::TEntryHeader header;
+    if (!data.FindEntry(section, ident, header)) throw CommandError(missing);
+    const auto size = static_cast<std::uint64_t>(header.size);
     if (args.size() == 3) {
-      if (!CopyRecord(data, section, ident, context.out)) throw CommandError(missing);
+      ProgressLine line(context.terminal, "writing " + args[2], 0, size);
+      ProgressStream counted(context.out, line);
+      CopyRecord(data, section, ident, counted);
+      line.Finish();
       return 0;
     }
     // Into a staging file beside the output, moved over it once complete: an error leaves no
     // half file.
-    datafile::TEntryHeader header;
-    if (!data.FindEntry(section, ident, header)) throw CommandError(missing);
     StagingFile staged(context.files, context.nativePath(args[3]), args[3]);
     {
       const auto file = staged.Create();
       OutputFile target(*file, args[3], header.size);
-      CopyRecord(data, section, ident, target);
+      ProgressLine line(context.terminal, "writing " + args[3], 0, size);
+      ProgressStream counted(target, line);
+      CopyRecord(data, section, ident, counted);
       if (file->Size() != header.size) {
         throw CommandError(args[3] + ": could not write all " + std::to_string(header.size) +
                            " bytes");
       }
+      line.Finish();
     }
     staged.Commit();
   } catch (const qm::Exception& error) {

@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -24,7 +27,11 @@ std::filesystem::path RunningProgramFile(const char* argv0) {
 int main(int argc, char** argv) {
   qm::platform::host::HostFileSystem files;
   qm::qmpack::StandardOutput out;
-  qm::qmpack::Context context{files, out, SamePath, RunningProgramFile(argv[0]),
-                              qm::platform::host::AvailableCores()};
+  qm::qmpack::Context context{files,
+                              out,
+                              SamePath,
+                              RunningProgramFile(argv[0]),
+                              qm::platform::host::AvailableCores(),
+                              ::isatty(STDERR_FILENO) == 1 ? stderr : nullptr};
   return qm::qmpack::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
 }

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -346,6 +349,73 @@ TEST_F(QmpackTest, BuildRefusesAPictureTheSetupCannotShowAndAgreesWithTheSetup) 
     for (const auto& entry : fs::directory_iterator(folder_)) {
       EXPECT_EQ(entry.path().string().find(".qmpack-part"), std::string::npos) << entry.path();
     }
+  }
+}
+
+// qmpack with standard error on a terminal of its own (standard output into a file); what the
+// terminal showed.
+Outcome QmpackOnATerminal(const std::vector<std::string>& args, const std::string& out) {
+  int master = -1;
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(file, STDOUT_FILENO);
+    std::vector<char*> argv;
+    std::string program = QM_QMPACK_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+  ::close(master);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), shown};
+}
+
+// Packing a large folder, getting a large record and embedding a large package draw a progress
+// line when standard error is a terminal, and nothing at all into a file or a pipe.
+TEST_F(QmpackTest, LongWorkShowsAProgressLineOnATerminalOnly) {
+  WriteFile(Path("Setup.ini"), "[Setup]\nAppName = Q\nMailProg = Outlook\nFiles = product\n"s);
+  fs::create_directories(folder_ / "product");
+  std::mt19937 random(3);
+  for (int i = 0; i < 3; ++i) {
+    std::string bytes(3'500'000, '\0');  // stored as it is: the record is as large
+    for (char& c : bytes) c = static_cast<char>(random());
+    WriteFile(Path("product/part" + std::to_string(i) + ".bin"), bytes);
+  }
+  WriteFile(Path("stub.exe"),
+            pefile::test::BuildProgramWithResources({{3, {}, 1, {}, 1033, Bytes(40, 0x33)}}));
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;  // how the progress line starts
+  } cases[] = {
+      {{"build", Path("Setup.ini"), "-o", Path("Setup.000")},
+       "\rqmpack: packing the files: 0/3 files, 0.0/10.5 MB"},
+      {{"get", Path("Setup.000"), "Setup", "Application", Path("app.zip")},
+       "\rqmpack: writing " + Path("app.zip") + ": 0.0/"},
+      {{"get", Path("Setup.000"), "Setup", "Application"}, "\rqmpack: writing Application: 0.0/"},
+      {{"embed", Path("stub.exe"), Path("Setup.000"), "-o", Path("Setup.exe")},
+       "\rqmpack: reading " + Path("Setup.000") + ": 0.0/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Outcome shown = QmpackOnATerminal(c.args, Path("stdout.bin"));
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err.rfind(c.line, 0), 0u) << shown.err;
+    // Ended with a line break (the terminal shows it as CR LF), the rate in it.
+    ASSERT_GT(shown.err.size(), 2u);
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 2), "\r\n") << shown.err;
+    EXPECT_NE(shown.err.find(" MB/s"), std::string::npos) << shown.err;
+    const Outcome logged = Qmpack(c.args);
+    EXPECT_EQ(logged.status, 0);
+    EXPECT_EQ(logged.err, "");
+    EXPECT_EQ(logged.out, shown.out);
   }
 }
 

@@ -68,6 +68,7 @@ std::vector<ZipSource> ScanFolder(const fs::path& folder, std::optional<std::int
     source.name = *name;
     source.path = entry.path();
     source.readOnly = (entry.status().permissions() & fs::perms::owner_write) == fs::perms::none;
+    source.size = entry.file_size();
     source.time = ToDosTime(fixedTime ? *fixedTime : ModificationTime(entry.path()));
     sources.push_back(std::move(source));
     if (sources.size() > kMaxEntries) {

@@ -15,6 +15,7 @@ struct ZipSource {
   std::string name;  // archive path: Windows-1252, "/" between folders
   std::filesystem::path path;
   bool readOnly = false;
+  std::uint64_t size = 0;  // when scanned; only progress reports go by it
   DosTime time;
 };
 
