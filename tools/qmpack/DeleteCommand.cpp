@@ -20,8 +20,14 @@ int RunDelete(const Arguments& args, Context& context) {
   return 0;
 }
 
+std::string DeleteHelp() {
+  return "Removes the first record named SECTION/IDENT (names in any letter case) from a\n"
+         "container; the records after it move up. The container is changed whole or not at\n"
+         "all: the change is made on a copy that replaces it.\n";
+}
+
 }  // namespace
 
-Command DeleteCommand() { return {"delete", "CONTAINER SECTION IDENT", RunDelete}; }
+Command DeleteCommand() { return {"delete", "CONTAINER SECTION IDENT", DeleteHelp, RunDelete}; }
 
 }  // namespace qm::qmpack

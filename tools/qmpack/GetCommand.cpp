@@ -82,8 +82,16 @@ int RunGet(const Arguments& args, Context& context) {
   return 0;
 }
 
+std::string GetHelp() {
+  return "Writes the payload of record SECTION/IDENT (names in any letter case) to OUTFILE, or\n"
+         "to standard output without one. A setup program is read through the package inside\n"
+         "it. OUTFILE is replaced only once it is complete.\n";
+}
+
 }  // namespace
 
-Command GetCommand() { return {"get", "CONTAINER|SETUP_EXE SECTION IDENT [OUTFILE]", RunGet}; }
+Command GetCommand() {
+  return {"get", "CONTAINER|SETUP_EXE SECTION IDENT [OUTFILE]", GetHelp, RunGet};
+}
 
 }  // namespace qm::qmpack

@@ -43,8 +43,21 @@ int RunPut(const Arguments& args, Context& context) {
   return 0;
 }
 
+std::string PutHelp() {
+  return "Writes a record into a container, creating the container when it does not exist; a\n"
+         "record of the same name is replaced and the new one becomes the last. The container\n"
+         "is changed whole or not at all: the change is made on a copy that replaces it.\n"
+         "\n"
+         "Options:\n"
+         "  FILE         the payload: the file's bytes as they are\n"
+         "  --text TEXT  the payload: TEXT (UTF-8 on the command line) in Windows-1252 with a\n"
+         "               zero byte, as the setup reads its texts\n";
+}
+
 }  // namespace
 
-Command PutCommand() { return {"put", "CONTAINER SECTION IDENT (FILE | --text TEXT)", RunPut}; }
+Command PutCommand() {
+  return {"put", "CONTAINER SECTION IDENT (FILE | --text TEXT)", PutHelp, RunPut};
+}
 
 }  // namespace qm::qmpack

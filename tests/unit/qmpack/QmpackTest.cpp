@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "platform/ByteOrder.h"
@@ -419,6 +420,40 @@ TEST_F(QmpackTest, LongWorkShowsAProgressLineOnATerminalOnly) {
   }
 }
 
+// check prints a line for each finding and a count; its status says whether the setup would
+// fail or skip something.
+TEST_F(QmpackTest, CheckReportsALinePerFindingAndFailsOnAProblem) {
+  WriteFile(Path("Setup.ini"),
+            "[Setup]\nAppName = Velko Q\nMailProg = Outlook\nFiles = product\n"
+            "License = licence.rtf\n"s);
+  WriteFile(Path("licence.rtf"), "{\\rtf1 licence}"s);
+  fs::create_directories(folder_ / "product");
+  WriteFile(Path("product/ReadMe.txt"), "read me"s);
+  ASSERT_EQ(Qmpack({"build", Path("Setup.ini"), "-o", Path("Setup.000")}).status, 0);
+  const Outcome sound = Qmpack({"check", Path("Setup.000")});
+  EXPECT_EQ(sound.status, 0) << sound.err;
+  EXPECT_EQ(sound.out,
+            Path("Setup.000") + ": nothing found that the setup would fail on or skip.\n");
+  EXPECT_EQ(sound.err, "");
+
+  ASSERT_EQ(Qmpack({"delete", Path("Setup.000"), "Setup", "MailProg"}).status, 0);
+  ASSERT_EQ(Qmpack({"delete", Path("Setup.000"), "Setup", "License"}).status, 0);
+  const Outcome faulty = Qmpack({"check", Path("Setup.000")});
+  EXPECT_EQ(faulty.status, 1);
+  EXPECT_EQ(faulty.out, Path("Setup.000") +
+                            ": problem: Setup/MailProg is missing: the setup "
+                            "would serve neither mail program.\n" +
+                            Path("Setup.000") +
+                            ": warning: Setup/License is missing: the licence "
+                            "page would show no text.\n" +
+                            Path("Setup.000") + ": 1 problem, 1 warning.\n");
+
+  EXPECT_EQ(Qmpack({"check"}).status, 2);
+  const Outcome missing = Qmpack({"check", Path("none.exe")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "qmpack: " + Path("none.exe") + ": no such file\n");
+}
+
 // The workers share the deflating and nothing else: one, eight and one per core (the default)
 // give the same package, and two runs give the same Setup.exe.
 TEST_F(QmpackTest, BuildGivesTheSameBytesForAnyNumberOfJobs) {
@@ -454,13 +489,72 @@ TEST_F(QmpackTest, BuildGivesTheSameBytesForAnyNumberOfJobs) {
   EXPECT_EQ(setups[1], setups[0]);
 }
 
-TEST_F(QmpackTest, HelpListsEveryCommandAndSucceeds) {
-  const Outcome help = Qmpack({"--help"});
-  EXPECT_EQ(help.status, 0);
-  for (const char* command : {"list", "get", "put", "delete"}) {
-    EXPECT_NE(help.out.find("qmpack "s + command + " CONTAINER"), std::string::npos) << command;
+TEST_F(QmpackTest, HelpListsEveryCommandAndTheExitStatusAndSucceeds) {
+  const char* const commands[] = {"list", "get", "put", "delete", "build", "embed", "check"};
+  for (const char* form : {"--help", "-h", "help"}) {
+    const Outcome help = Qmpack({form});
+    EXPECT_EQ(help.status, 0) << form;
+    for (const char* command : commands) {
+      EXPECT_NE(help.out.find("\n  qmpack "s + command + " "), std::string::npos) << command;
+    }
+    EXPECT_NE(help.out.find("Exit status: 0 done, 1 failed"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("2 the command line\nis wrong"), std::string::npos) << help.out;
   }
-  EXPECT_EQ(Qmpack({"get", "--help"}).status, 0);
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    const Outcome help = Qmpack({"help", command});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: qmpack "s + command + " ", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("Exit status: 0 done"), std::string::npos) << help.out;
+    EXPECT_GT(std::count(help.out.begin(), help.out.end(), '\n'), 4);
+    EXPECT_EQ(Qmpack({command, "--help"}).out, help.out);
+  }
+  const Outcome version = Qmpack({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("qmpack [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
+  for (const std::vector<std::string>& wrong :
+       std::vector<std::vector<std::string>>{{"help", "frobnicate"}, {"help", "get", "put"}}) {
+    const Outcome run = Qmpack(wrong);
+    EXPECT_EQ(run.status, 2) << wrong[1];
+    EXPECT_EQ(run.err.rfind("qmpack: ", 0), 0u) << run.err;
+    EXPECT_TRUE(run.out.empty());
+  }
+}
+
+// build's help names every key a manifest may hold, and its example manifest builds.
+TEST_F(QmpackTest, BuildHelpListsEveryManifestKeyAndItsExampleBuilds) {
+  const Outcome help = Qmpack({"help", "build"});
+  ASSERT_EQ(help.status, 0);
+  for (const char* key : {"AppName", "MailProg", "Version", "Comments", "Support", "License",
+                          "Icon", "OELogo", "Files", "Archive"}) {
+    EXPECT_NE(help.out.find("\n  "s + key + " "), std::string::npos) << key;
+  }
+  for (const char* option : {"-o OUTPUT", "--stub [STUB]", "--set KEY=VALUE", "--jobs N"}) {
+    EXPECT_NE(help.out.find("\n  "s + option + " "), std::string::npos) << option;
+  }
+  // The example: the indented lines after its heading, up to the next blank line.
+  const std::size_t heading = help.out.find("Example manifest");
+  ASSERT_NE(heading, std::string::npos) << help.out;
+  std::string manifest;
+  for (std::size_t at = help.out.find('\n', heading) + 1; help.out.compare(at, 2, "  ") == 0;) {
+    const std::size_t end = help.out.find('\n', at);
+    manifest += help.out.substr(at + 2, end - at - 2) + "\n";
+    at = end + 1;
+  }
+  for (const char* key : {"AppName", "MailProg", "Version", "Comments", "Support", "License",
+                          "Icon", "OELogo", "Files"}) {
+    EXPECT_NE(manifest.find("\n"s + key + " = "), std::string::npos) << key << "\n" << manifest;
+  }
+  WriteFile(Path("Setup.ini"), manifest);
+  WriteFile(Path("License.rtf"), "{\\rtf1\\ansi The licence.}"s);
+  WriteFile(Path("Icon.bmp"), test::MakeBitmap(32, 32));
+  WriteFile(Path("OELogo.bmp"), test::MakeBitmap(48, 48));
+  fs::create_directories(folder_ / "product");
+  WriteFile(Path("product/ReadMe.txt"), "read me"s);
+  const Outcome built = Qmpack({"build", Path("Setup.ini"), "-o", Path("Setup.000")});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.err, "");
 }
 
 }  // namespace

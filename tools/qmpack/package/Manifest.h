@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/Exception.h"
@@ -57,7 +58,13 @@ class Manifest {
   std::map<std::string, ManifestValue> values_;  // by key in lower case
 };
 
-// The keys a manifest may hold, as they are spelled in messages.
+struct ManifestKey {
+  const char* name;     // as messages spell it
+  const char* meaning;  // for the help, lines of at most 78 characters
+};
+
+// The keys a manifest may hold, in the order the help lists them.
+std::span<const ManifestKey> ManifestKeys();
 bool IsManifestKey(const std::string& key, std::string* spelling = nullptr);
 
 }  // namespace qm::qmpack
