@@ -1,26 +1,12 @@
 #include "detect/GetRealPath.h"
 
 #include "common/SystemFolders.h"
+#include "detect/PathText.h"
 
 namespace qm::detect {
 namespace {
 
 constexpr char kProgramFilesVariable[] = "%ProgramFiles%";
-
-// The folder part without its trailing backslash, except that a drive root keeps it
-// ("C:\PROGRA~1" gives "C:\"): everything up to the last backslash or colon.
-std::string FolderPart(const std::string& path) {
-  std::size_t end = path.find_last_of("\\:");
-  if (end == std::string::npos) return std::string();
-  ++end;
-  if (end > 1 && path[end - 1] == '\\' && path[end - 2] != '\\' && path[end - 2] != ':') --end;
-  return path.substr(0, end);
-}
-
-// "C:" of a path on a drive; empty otherwise (network paths never get this far).
-std::string DrivePart(const std::string& path) {
-  return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string();
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/LocalTime.h"
 #include "platform/Stream.h"
 
 namespace qm::platform {
@@ -16,6 +17,8 @@ enum class FileOpen {
   CreateExclusive,  // a new (or emptied) file, read and write, not shared
   Read,             // an existing file, read only, others may read
   Create,           // a new (or emptied) file, write, others may read
+  CreateNew,        // a file that does not exist yet, write, others may read; refused when the
+                    // name is taken, so creating a file needs no look for an existing one first
 };
 
 // GetDriveType's answers.
@@ -39,6 +42,7 @@ struct FindData {
   std::string name;  // the long name, no folder
   std::uint32_t attributes = 0;
   std::int64_t size = 0;
+  LocalTime modified;  // the last write
   bool IsDirectory() const { return (attributes & kAttrDirectory) != 0; }
 };
 
@@ -58,8 +62,25 @@ class FileSystem {
   virtual bool CreateDirectories(const std::string& path) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;
   virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
+  // Renames a complete file over another of the name to, in one step, or to a free name: the
+  // old file is either replaced whole or left as it was. False when it cannot (to is in use, is
+  // read-only or is a folder; from is missing or open).
+  virtual bool RenameReplacing(const std::string& from, const std::string& to) = 0;
+  // Sets the read-only, hidden, system and archive attributes to those of attributes (other bits
+  // are ignored); false when it cannot.
+  virtual bool SetAttributes(const std::string& path, std::uint32_t attributes) = 0;
+  // Sets the file's last-write time; false when it cannot (no such file, a time that
+  // IsValidTime refuses or the system cannot hold).
+  virtual bool SetModifiedTime(const std::string& path, const LocalTime& time) = 0;
   // The entries of one folder, without "." and "..", in the system's order.
   virtual std::vector<FindData> ListFolder(const std::string& folder) = 0;
+  // The same entries with what the directory read alone tells of them: the name, whether it is
+  // a folder, and the other attributes where the read gives them; the size may be 0. Where a
+  // listing gives everything at no extra cost (Windows, the simulation) it is ListFolder; on
+  // POSIX it spares a stat per entry, which a walk of a whole disk cannot afford.
+  virtual std::vector<FindData> ListFolderTypes(const std::string& folder) {
+    return ListFolder(folder);
+  }
   // The first match of a path whose last part may hold wildcards, as FindFirstFile answers.
   virtual std::optional<FindData> FindFirst(const std::string& pattern) = 0;
   virtual std::string CurrentFolder() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/Processes.h"
 #include "platform/RegistryApi.h"
 #include "platform/Shell.h"
 #include "platform/System.h"
@@ -13,6 +14,7 @@ struct Machine {
   FileSystem& files;
   Shell& shell;
   System& system;
+  Processes& processes;
 };
 
 }  // namespace qm::platform

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Processes.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32System.h"
@@ -22,7 +23,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Win32FileSystem files;
   Win32Shell shell;
   Win32System system;
-  qm::platform::Machine machine{registry, files, shell, system};
+  Win32Processes processes;
+  qm::platform::Machine machine{registry, files, shell, system, processes};
   qm::toolkit::win32::Win32Backend backend;
   qm::toolkit::Application application(backend, shell);
   try {

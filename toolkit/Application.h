@@ -22,6 +22,7 @@ class Application {
   // Shows the main form and runs the loop until it is closed or Terminate is called.
   void Run(Form& mainForm);
   void ProcessMessages() { backend_.ProcessMessages(); }
+  void WaitForMessages(std::uint32_t ms) { backend_.WaitForMessages(ms); }
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
 

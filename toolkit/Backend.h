@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "toolkit/Control.h"
@@ -19,6 +20,9 @@ class Backend {
   virtual void PostMessage(Form& form, const Message& message) = 0;
   // Handles what is pending (posted messages, a user's input) and returns.
   virtual void ProcessMessages() = 0;
+  // Sleeps until a message or a user's input is waiting, or for at most ms milliseconds;
+  // handles nothing.
+  virtual void WaitForMessages(std::uint32_t ms) = 0;
   // Waits for and handles messages until the form is closed or the application terminates.
   virtual void RunLoop(Form& form) = 0;
   virtual void SetCursor(Cursor cursor) = 0;

@@ -8,9 +8,7 @@
 
 namespace qm::unzip {
 
-namespace {
-
-std::string PartProblem(const std::string& part) {
+std::string FileNameProblem(const std::string& part) {
   if (part.empty()) return "it has an empty folder or file name";
   if (part == "." || part == "..") return "it holds \"" + part + "\"";
   for (char ch : part) {
@@ -37,10 +35,8 @@ std::string PartProblem(const std::string& part) {
   return {};
 }
 
-}  // namespace
-
 std::string LastPart(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
+  const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -48,7 +44,7 @@ std::string EntryNameProblem(const std::string& path) {
   std::size_t start = 0;
   while (true) {
     const std::size_t slash = path.find('/', start);
-    const std::string problem = PartProblem(path.substr(start, slash - start));
+    const std::string problem = FileNameProblem(path.substr(start, slash - start));
     if (!problem.empty()) return problem;
     if (slash == std::string::npos) break;
     start = slash + 1;

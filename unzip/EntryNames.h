@@ -4,13 +4,20 @@
 
 namespace qm::unzip {
 
-// Why the setup's extraction would refuse or mangle an archive path (Windows-1252, "/"
-// separators), or empty when it is fine: empty, "." or ".." parts, drive and stream colons,
-// backslashes, control characters and <>"|?*, reserved device names, parts ending in a dot
-// or a space, and the files the setup writes itself beside the application's files.
+// Why the extraction refuses a file name (one part of a path, Windows-1252), or empty when it
+// is fine: empty, "." or "..", a drive or stream colon, a backslash, a control character or one
+// of <>"|?*, a reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an
+// extension or trailing blanks), or a name ending in a dot or a space, which Windows would strip
+// so that two names end as one file.
+std::string FileNameProblem(const std::string& name);
+
+// Why qmpack refuses an archive path ("/" separators): a part that FileNameProblem refuses, or
+// one of the files the setup writes itself beside the application's files. Every path it
+// accepts is one the extraction writes, under its last part.
 std::string EntryNameProblem(const std::string& path);
 
-// The last part of a path, which is where the setup puts the file.
+// The last part of a path, which is where the setup puts the file; the slash and the backslash
+// both separate parts.
 std::string LastPart(const std::string& path);
 
 }  // namespace qm::unzip

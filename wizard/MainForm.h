@@ -97,8 +97,6 @@ class TMainForm : public toolkit::Form {
 
   // --- Components without a place on the screen ---
   TBrowseDirectory BR;
-  TFindFile FindFile1;
-  TOpenDialog OpenDialog1;
 
   // --- Setup state ---
   int PageIndex = 0;
@@ -168,7 +166,13 @@ class TMainForm : public toolkit::Form {
     TMainForm& form_;
   };
 
+  // Where the mail program detection stands. While it runs the installation cannot start; while
+  // it searches, and after a search that failed, Next stays disabled on every page.
+  enum class Detection { NotRun, Running, Searching, Ended };
+  class DetectionWindowOfForm;
+
   platform::Machine machine_;
+  Detection detection_ = Detection::NotRun;
   int chainDepth_ = 0;
   bool closeAfterChain_ = false;
   bool closeQueried_ = false;

@@ -21,6 +21,11 @@ void TMainForm::SetButtons() {
   NextPB.SetEnabled(PageIndex < PageControl1.PageCount() - 1);
   if (PageIndex == 1 && NextPB.Enabled()) NextPB.SetEnabled(lAccept.Checked());
   if (PageIndex == 2 && NextPB.Enabled()) NextPB.SetEnabled(!fPath.Text().empty());
+  // The installation needs the mail program's path: page 3 is not entered before the
+  // detection has ended, and a search (running, or ended by an error) keeps Next disabled.
+  if (detection_ == Detection::Searching || (detection_ == Detection::Running && PageIndex == 2)) {
+    NextPB.SetEnabled(false);
+  }
   if (PageIndex == 3) {
     NextPB.SetEnabled(false);
     ExitPB.SetEnabled(false);

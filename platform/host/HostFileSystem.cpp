@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/Exception.h"
 
@@ -75,6 +76,15 @@ class HostFileStream : public Stream {
   std::unique_ptr<Descriptor> fd_;
 };
 
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+LocalTime ToLocalTime(std::time_t seconds) {
+  std::tm fields{};
+  if (::localtime_r(&seconds, &fields) == nullptr) return {};
+  return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
+          fields.tm_hour,        fields.tm_min,     fields.tm_sec};
+}
+
 bool IsFolder(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -91,10 +101,10 @@ std::optional<FindData> Describe(const std::string& folder, const std::string& n
     data.attributes = kAttrArchive;
     data.size = static_cast<std::int64_t>(info.st_size);
   }
-  if (::access((folder + "/" + name).c_str(), W_OK) != 0 && errno == EACCES) {
-    data.attributes |= kAttrReadOnly;
-  }
+  // By the mode rather than by access(2), which always answers yes to root.
+  if ((info.st_mode & kWriteBits) == 0) data.attributes |= kAttrReadOnly;
   if (!name.empty() && name[0] == '.') data.attributes |= kAttrHidden;
+  data.modified = ToLocalTime(info.st_mtime);
   return data;
 }
 
@@ -108,7 +118,8 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<Stream> HostFileSystem::OpenFile(const std::string& path, FileOpen mode) {
-  const bool creating = mode == FileOpen::CreateExclusive || mode == FileOpen::Create;
+  const bool creating =
+      mode == FileOpen::CreateExclusive || mode == FileOpen::Create || mode == FileOpen::CreateNew;
   auto fail = [&](const char* reason) -> std::unique_ptr<Stream> {
     if (creating) throw EFCreateError(FormatText("Cannot create file \"%s\". %s", {path, reason}));
     throw EFOpenError(FormatText("Cannot open file \"%s\". %s", {path, reason}));
@@ -123,17 +134,22 @@ std::unique_ptr<Stream> HostFileSystem::OpenFile(const std::string& path, FileOp
       flags |= O_RDONLY;
       break;
     case FileOpen::Create:
+    case FileOpen::CreateNew:
       flags |= O_WRONLY;
       break;
   }
-  // Created without O_TRUNC: the file is emptied only once the lock shows nobody holds it.
+  // Created without O_TRUNC: the file is emptied only once the lock shows nobody holds it. A new
+  // file needs neither the look for a folder (O_EXCL refuses any name that is taken) nor the
+  // emptying, which keeps it at two calls.
+  const bool fresh = mode == FileOpen::CreateNew;
   if (creating) flags |= O_CREAT;
-  if (IsFolder(path)) return fail(std::strerror(EISDIR));
+  if (fresh) flags |= O_EXCL;
+  if (!fresh && IsFolder(path)) return fail(std::strerror(EISDIR));
   auto fd = std::make_unique<Descriptor>(::open(path.c_str(), flags, 0666));
   if (fd->get() < 0) return fail(std::strerror(errno));
   const int lock = mode == FileOpen::CreateExclusive ? LOCK_EX : LOCK_SH;
   if (::flock(fd->get(), lock | LOCK_NB) != 0) return fail(kSharingViolation);
-  if (creating && ::ftruncate(fd->get(), 0) != 0) return fail(std::strerror(errno));
+  if (creating && !fresh && ::ftruncate(fd->get(), 0) != 0) return fail(std::strerror(errno));
   return std::make_unique<HostFileStream>(std::move(fd));
 }
 
@@ -164,6 +180,38 @@ bool HostFileSystem::RenameFile(const std::string& from, const std::string& to) 
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool HostFileSystem::RenameReplacing(const std::string& from, const std::string& to) {
+  return !IsFolder(from) && !IsFolder(to) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool HostFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  mode_t mode = info.st_mode & 07777;
+  if ((attributes & kAttrReadOnly) != 0) {
+    mode &= ~kWriteBits;
+  } else if ((mode & kWriteBits) == 0) {
+    mode |= S_IWUSR;
+  }
+  return mode == (info.st_mode & 07777) || ::chmod(path.c_str(), mode) == 0;
+}
+
+bool HostFileSystem::SetModifiedTime(const std::string& path, const LocalTime& time) {
+  if (!IsValidTime(time)) return false;
+  std::tm fields{};
+  fields.tm_year = time.year - 1900;
+  fields.tm_mon = time.month - 1;
+  fields.tm_mday = time.day;
+  fields.tm_hour = time.hour;
+  fields.tm_min = time.minute;
+  fields.tm_sec = time.second;
+  fields.tm_isdst = -1;  // the zone's own rule for that date
+  const std::time_t seconds = std::mktime(&fields);
+  if (seconds == static_cast<std::time_t>(-1)) return false;
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
 std::vector<FindData> HostFileSystem::ListFolder(const std::string& folder) {
   std::vector<FindData> entries;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
@@ -172,6 +220,28 @@ std::vector<FindData> HostFileSystem::ListFolder(const std::string& folder) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     if (auto data = Describe(folder, name)) entries.push_back(std::move(*data));
+  }
+  return entries;
+}
+
+std::vector<FindData> HostFileSystem::ListFolderTypes(const std::string& folder) {
+  std::vector<FindData> entries;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return entries;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    bool folderEntry = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat info {};
+      if (::fstatat(::dirfd(dir.get()), name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      folderEntry = S_ISDIR(info.st_mode);
+    }
+    FindData data;
+    data.name = name;
+    data.attributes = folderEntry ? kAttrDirectory : kAttrArchive;
+    if (name[0] == '.') data.attributes |= kAttrHidden;
+    entries.push_back(std::move(data));
   }
   return entries;
 }

@@ -14,6 +14,7 @@ struct SimFileSystem::Node {
   bool folder = false;
   std::uint32_t attributes = 0;
   std::vector<std::uint8_t> data;
+  LocalTime modified;
   std::map<std::string, std::unique_ptr<Node>> children;  // by folded name: Windows' order
   Drive* drive = nullptr;
   bool heldElsewhere = false;
@@ -47,6 +48,7 @@ const char kSharingViolation[] =
     "The process cannot access the file because it is being used by another process";
 const char kBadName[] = "The filename, directory name, or volume label syntax is incorrect";
 const char kDiskFull[] = "There is not enough space on the disk";
+const char kFileExists[] = "The file exists";
 
 // File names fold as the Windows-1252 upper case: ASCII and the accented letters.
 char FoldChar(char c) { return static_cast<char>(FoldCase(static_cast<std::uint8_t>(c))); }
@@ -82,13 +84,15 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 FindData DataOf(const SimFileSystem::Node& node);
 
 [[noreturn]] void RaiseOpen(const std::string& path, FileOpen mode, const char* reason) {
-  const bool creating = mode == FileOpen::CreateExclusive || mode == FileOpen::Create;
+  const bool creating =
+      mode == FileOpen::CreateExclusive || mode == FileOpen::Create || mode == FileOpen::CreateNew;
   if (creating) throw EFCreateError(FormatText("Cannot create file \"%s\". %s", {path, reason}));
   throw EFOpenError(FormatText("Cannot open file \"%s\". %s", {path, reason}));
 }
 
 struct Access {
   bool read = false, write = false, shareRead = false, shareWrite = false, create = false;
+  bool onlyNew = false;
 };
 
 Access AccessOf(FileOpen mode) {
@@ -101,13 +105,16 @@ Access AccessOf(FileOpen mode) {
       return {true, false, true, false, false};
     case FileOpen::Create:
       return {false, true, true, false, true};
+    case FileOpen::CreateNew:
+      return {false, true, true, false, true, true};
   }
   return {};
 }
 
 class SimFileStream : public Stream {
  public:
-  SimFileStream(SimFileSystem::Node& node, const Access& access) : node_(node), access_(access) {
+  SimFileStream(SimFileSystem::Node& node, const Access& access, const LocalTime& clock)
+      : node_(node), access_(access), clock_(clock) {
     if (access_.read) ++node_.readers;
     if (access_.write) ++node_.writers;
     if (!access_.shareRead) ++node_.denyRead;
@@ -139,6 +146,7 @@ class SimFileStream : public Stream {
     if (end - size > room) end = size + room;  // the disk takes what fits
     if (end <= position_) return 0;
     Resize(std::max(end, size));
+    node_.modified = clock_;
     const auto n = static_cast<std::int32_t>(end - position_);
     std::memcpy(node_.data.data() + position_, buffer, static_cast<std::size_t>(n));
     position_ = end;
@@ -164,6 +172,7 @@ class SimFileStream : public Stream {
       throw EStreamError(kDiskFull);
     }
     Resize(size);
+    node_.modified = clock_;
     // Windows leaves the file pointer where it was, also past the new end.
   }
 
@@ -180,6 +189,7 @@ class SimFileStream : public Stream {
 
   SimFileSystem::Node& node_;
   Access access_;
+  const LocalTime& clock_;
   std::int64_t position_ = 0;
 };
 
@@ -188,7 +198,8 @@ std::uint32_t AttributesOf(const SimFileSystem::Node& node) {
 }
 
 FindData DataOf(const SimFileSystem::Node& node) {
-  return FindData{node.name, AttributesOf(node), static_cast<std::int64_t>(node.data.size())};
+  return FindData{node.name, AttributesOf(node), static_cast<std::int64_t>(node.data.size()),
+                  node.modified};
 }
 
 // Moves the byte count of a subtree from one drive's tally to another's.
@@ -322,9 +333,11 @@ std::unique_ptr<Stream> SimFileSystem::OpenFile(const std::string& path, FileOpe
     node->name = location->parts.back();
     node->attributes = kAttrArchive;
     node->drive = parent->drive;
+    node->modified = now_;
     it = parent->children.emplace(key, std::move(node)).first;
-    return std::make_unique<SimFileStream>(*it->second, access);
+    return std::make_unique<SimFileStream>(*it->second, access, now_);
   }
+  if (access.onlyNew) RaiseOpen(path, mode, kFileExists);
   Node& node = *it->second;
   if (node.folder) RaiseOpen(path, mode, kAccessDenied);
   const bool conflict = node.heldElsewhere || (access.read && node.denyRead > 0) ||
@@ -336,8 +349,9 @@ std::unique_ptr<Stream> SimFileSystem::OpenFile(const std::string& path, FileOpe
   if (access.create) {
     node.drive->used -= static_cast<std::int64_t>(node.data.size());
     node.data.clear();
+    node.modified = now_;
   }
-  return std::make_unique<SimFileStream>(node, access);
+  return std::make_unique<SimFileStream>(node, access, now_);
 }
 
 bool SimFileSystem::FileExists(const std::string& path) {
@@ -364,6 +378,7 @@ bool SimFileSystem::CreateDirectories(const std::string& path) {
       child->name = part;
       child->folder = true;
       child->drive = node->drive;
+      child->modified = now_;
     }
     if (!child->folder) return false;
     node = child.get();
@@ -424,6 +439,61 @@ bool SimFileSystem::RenameFile(const std::string& from, const std::string& to) {
   return true;
 }
 
+// MoveFileEx with MOVEFILE_REPLACE_EXISTING, for files: the target may exist unless it is a
+// folder, read-only, open or held by another process.
+bool SimFileSystem::RenameReplacing(const std::string& from, const std::string& to) {
+  const auto source = Locate(from);
+  const auto target = Locate(to);
+  if (!source || !target || source->parts.empty() || target->parts.empty()) return false;
+  for (const auto& part : target->parts) {
+    if (HasBadCharacter(part)) return false;
+  }
+  Node* sourceParent = Parent(*source);
+  Node* targetParent = Parent(*target);
+  if (sourceParent == nullptr || targetParent == nullptr) return false;
+  const auto it = sourceParent->children.find(FoldText(source->parts.back()));
+  if (it == sourceParent->children.end() || it->second->folder || AnyOpen(*it->second)) {
+    return false;
+  }
+  const std::string targetKey = FoldText(target->parts.back());
+  const auto old = targetParent->children.find(targetKey);
+  if (old != targetParent->children.end() && old->second.get() != it->second.get()) {
+    const Node& replaced = *old->second;
+    if (replaced.folder || AnyOpen(replaced) || (replaced.attributes & kAttrReadOnly) != 0) {
+      return false;
+    }
+    replaced.drive->used -= static_cast<std::int64_t>(replaced.data.size());
+    targetParent->children.erase(old);
+  }
+  std::unique_ptr<Node> node = std::move(it->second);
+  sourceParent->children.erase(it);
+  if (node->drive != targetParent->drive) {
+    node->drive->used -= static_cast<std::int64_t>(node->data.size());
+    targetParent->drive->used += static_cast<std::int64_t>(node->data.size());
+    node->drive = targetParent->drive;
+  }
+  node->name = target->parts.back();
+  targetParent->children[targetKey] = std::move(node);
+  return true;
+}
+
+// Both open the file for its attributes only, which no share mode keeps out and a read-only
+// file allows.
+bool SimFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
+  Node* node = Find(path);
+  if (node == nullptr) return false;
+  constexpr std::uint32_t kSettable = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+  node->attributes = (node->attributes & ~kSettable) | (attributes & kSettable);
+  return true;
+}
+
+bool SimFileSystem::SetModifiedTime(const std::string& path, const LocalTime& time) {
+  Node* node = Find(path);
+  if (node == nullptr || node->folder || !IsValidTime(time)) return false;
+  node->modified = time;
+  return true;
+}
+
 std::vector<FindData> SimFileSystem::ListFolder(const std::string& folder) {
   std::vector<FindData> entries;
   const Node* node = Find(folder);
@@ -443,7 +513,7 @@ std::optional<FindData> SimFileSystem::FindFirst(const std::string& pattern) {
   if (name == "*.*") name = "*";  // the old form that matches names without a dot as well
   // Folders below the root list "." first, as FindFirstFile does.
   if (!folderLocation.parts.empty() && WildcardMatch(name, ".")) {
-    return FindData{".", kAttrDirectory, 0};
+    return FindData{".", kAttrDirectory, 0, parent->modified};
   }
   for (const auto& [key, child] : parent->children) {
     if (WildcardMatch(name, child->name)) return DataOf(*child);
@@ -492,6 +562,7 @@ void SimFileSystem::SeedFile(const std::string& path, std::vector<std::uint8_t> 
     node->attributes = kAttrArchive;
     node->drive = parent->drive;
   }
+  node->modified = now_;
   node->drive->used +=
       static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(node->data.size());
   node->data = std::move(bytes);

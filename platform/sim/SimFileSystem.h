@@ -14,8 +14,9 @@ namespace qm::platform::sim {
 
 // The simulated machine's disks, in memory: drive letters with drive types, folders and files
 // named without regard to case (ASCII and the Windows-1252 letters), Windows paths, the
-// share rules of CreateFile, read-only files, files held by another process and disks that fill.
-// Error reasons are the system's own texts, as the toolkit shows them (no final full stop).
+// share rules of CreateFile, read-only files, files held by another process, disks that fill,
+// and a clock that stamps what is created or written. Error reasons are the system's own texts, as
+// the toolkit shows them (no final full stop).
 class SimFileSystem : public FileSystem {
  public:
   // One fixed drive C: holding the temporary folder; the current folder is C:\.
@@ -28,6 +29,9 @@ class SimFileSystem : public FileSystem {
   bool CreateDirectories(const std::string& path) override;
   bool DeleteFile(const std::string& path) override;
   bool RenameFile(const std::string& from, const std::string& to) override;
+  bool RenameReplacing(const std::string& from, const std::string& to) override;
+  bool SetAttributes(const std::string& path, std::uint32_t attributes) override;
+  bool SetModifiedTime(const std::string& path, const LocalTime& time) override;
   std::vector<FindData> ListFolder(const std::string& folder) override;
   std::optional<FindData> FindFirst(const std::string& pattern) override;
   std::string CurrentFolder() override { return currentFolder_; }
@@ -54,6 +58,8 @@ class SimFileSystem : public FileSystem {
   void SetHeldByOtherProcess(const std::string& path, bool held);
   // Streams of this system still open on the file.
   int OpenHandleCount(const std::string& path) const;
+  // The clock that creating and writing a file stamp it with.
+  void SetNow(const LocalTime& now) { now_ = now; }
 
   struct Node;
   struct Drive;
@@ -67,6 +73,7 @@ class SimFileSystem : public FileSystem {
   std::map<char, std::unique_ptr<Drive>> drives_;
   std::string currentFolder_ = "C:\\";
   std::string tempPath_ = "C:\\users\\root\\Temp\\";
+  LocalTime now_{2006, 3, 14, 15, 9, 26};
 };
 
 }  // namespace qm::platform::sim

@@ -6,6 +6,7 @@
 
 #include "platform/Machine.h"
 #include "platform/sim/SimFileSystem.h"
+#include "platform/sim/SimProcesses.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimShell.h"
 #include "platform/sim/SimSystem.h"
@@ -25,6 +26,7 @@ class SimMachine {
   SimFileSystem files;
   SimShell shell{files};
   SimSystem system;
+  SimProcesses processes{system};
 
   Machine& Get() { return machine_; }
 
@@ -40,7 +42,7 @@ class SimMachine {
   std::vector<std::uint8_t> ReadFile(const std::string& path);
 
  private:
-  Machine machine_{registry, files, shell, system};
+  Machine machine_{registry, files, shell, system, processes};
 };
 
 }  // namespace qm::platform::sim

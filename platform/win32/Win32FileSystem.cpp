@@ -102,11 +102,23 @@ class Win32FileStream : public Stream {
   Handle handle_;
 };
 
+// File times are UTC; the local time is taken with the bias in force now, as Explorer shows
+// times and as SetModifiedTime converts back, so a time set is the time read.
+LocalTime ToLocalTime(const FILETIME& utc) {
+  FILETIME local;
+  SYSTEMTIME fields;
+  if (!::FileTimeToLocalFileTime(&utc, &local) || !::FileTimeToSystemTime(&local, &fields)) {
+    return {};
+  }
+  return {fields.wYear, fields.wMonth, fields.wDay, fields.wHour, fields.wMinute, fields.wSecond};
+}
+
 FindData DataOf(const WIN32_FIND_DATAA& found) {
   FindData data;
   data.name = found.cFileName;
   data.attributes = found.dwFileAttributes;
   data.size = (static_cast<std::int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+  data.modified = ToLocalTime(found.ftLastWriteTime);
   return data;
 }
 
@@ -134,12 +146,17 @@ std::unique_ptr<Stream> Win32FileSystem::OpenFile(const std::string& path, FileO
       share = FILE_SHARE_READ;
       disposition = CREATE_ALWAYS;
       break;
+    case FileOpen::CreateNew:
+      access = GENERIC_WRITE;
+      share = FILE_SHARE_READ;
+      disposition = CREATE_NEW;
+      break;
   }
   const HANDLE handle = ::CreateFileA(path.c_str(), access, share, nullptr, disposition,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const std::string reason = SystemReason(::GetLastError());
-    if (disposition == CREATE_ALWAYS) {
+    if (disposition != OPEN_EXISTING) {
       throw EFCreateError(FormatText("Cannot create file \"%s\". %s", {path, reason}));
     }
     throw EFOpenError(FormatText("Cannot open file \"%s\". %s", {path, reason}));
@@ -183,6 +200,49 @@ bool Win32FileSystem::DeleteFile(const std::string& path) {
 
 bool Win32FileSystem::RenameFile(const std::string& from, const std::string& to) {
   return ::MoveFileA(from.c_str(), to.c_str()) != 0;
+}
+
+bool Win32FileSystem::RenameReplacing(const std::string& from, const std::string& to) {
+  // Windows refuses to replace a read-only file; Wine would, so the rule is kept here.
+  const DWORD existing = Attributes(to);
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) != 0) {
+    return false;
+  }
+  if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  // The Windows 95 family has the name without the call: there the old file goes first.
+  if (::GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
+  if (FileExists(to) && !::DeleteFileA(to.c_str())) return false;
+  return ::MoveFileA(from.c_str(), to.c_str()) != 0;
+}
+
+bool Win32FileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
+  DWORD settable = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+  if (settable == 0) settable = FILE_ATTRIBUTE_NORMAL;
+  return ::SetFileAttributesA(path.c_str(), settable) != 0;
+}
+
+// The local time becomes UTC with the bias in force now (LocalFileTimeToFileTime), as Windows
+// itself treats the times of FAT files and as ToLocalTime reads them back.
+bool Win32FileSystem::SetModifiedTime(const std::string& path, const LocalTime& time) {
+  if (!IsValidTime(time)) return false;
+  SYSTEMTIME fields{};
+  fields.wYear = static_cast<WORD>(time.year);
+  fields.wMonth = static_cast<WORD>(time.month);
+  fields.wDay = static_cast<WORD>(time.day);
+  fields.wHour = static_cast<WORD>(time.hour);
+  fields.wMinute = static_cast<WORD>(time.minute);
+  fields.wSecond = static_cast<WORD>(time.second);
+  FILETIME local;
+  FILETIME utc;
+  if (!::SystemTimeToFileTime(&fields, &local) || !::LocalFileTimeToFileTime(&local, &utc)) {
+    return false;
+  }
+  // Opened for its attributes only, which a read-only file allows.
+  const Handle file(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.valid() && ::SetFileTime(file.get(), nullptr, nullptr, &utc) != 0;
 }
 
 std::vector<FindData> Win32FileSystem::ListFolder(const std::string& folder) {

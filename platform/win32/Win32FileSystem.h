@@ -14,6 +14,9 @@ class Win32FileSystem : public FileSystem {
   bool CreateDirectories(const std::string& path) override;
   bool DeleteFile(const std::string& path) override;
   bool RenameFile(const std::string& from, const std::string& to) override;
+  bool RenameReplacing(const std::string& from, const std::string& to) override;
+  bool SetAttributes(const std::string& path, std::uint32_t attributes) override;
+  bool SetModifiedTime(const std::string& path, const LocalTime& time) override;
   std::vector<FindData> ListFolder(const std::string& folder) override;
   std::optional<FindData> FindFirst(const std::string& pattern) override;
   std::string CurrentFolder() override;

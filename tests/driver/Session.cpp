@@ -20,6 +20,8 @@ constexpr unsigned kSettleTimeoutMs = 60000;
 constexpr unsigned kFocusTimeoutMs = 5000;
 constexpr int kBoxTextId = 65535;
 constexpr int kBrowserTreeId = 14145;
+// The file name box of the open-file dialog (cmb13): an Edit inside a ComboBoxEx32.
+constexpr int kOpenNameComboId = 1148;
 
 struct ControlState {
   std::string text;
@@ -93,6 +95,30 @@ bool IsFolderBrowser(HWND window) {
   return false;
 }
 
+bool IsOpenDialog(HWND window) {
+  HWND combo = FindChildById(window, kOpenNameComboId);
+  return combo != nullptr && !IsFolderBrowser(window);
+}
+
+// The open-file dialog's file name box.
+HWND OpenDialogName(HWND dialog) {
+  HWND combo = FindChildById(dialog, kOpenNameComboId);
+  for (HWND child : Descendants(combo)) {
+    if (ClassOf(child) == "Edit") return child;
+  }
+  return combo;
+}
+
+// Whether the control says so from its window style alone: a program busy in a long step
+// answers no message, but its windows' styles can still be read.
+bool IsStyleProperty(const std::string& name) { return name == "visible" || name == "enabled"; }
+
+std::string StyleProperty(HWND window, const std::string& name) {
+  const bool on =
+      name == "visible" ? IsWindowVisible(window) != FALSE : IsWindowEnabled(window) != FALSE;
+  return on ? "1" : "0";
+}
+
 // The first dialog of the process that `is` takes for the kind wanted, or none.
 HWND FindDialog(DWORD pid, bool (*is)(HWND)) {
   for (HWND window : TopLevelWindows("#32770", pid)) {
@@ -124,7 +150,7 @@ const char* UsageText() {
   return "usage: QmDriver COMMAND [WORDS...]   or   QmDriver script FILE\n"
          "  wait-window [CLASS] [TIMEOUT_MS]   wait for the window (default class TMainForm)\n"
          "  read NAME                          text, enabled, visible, checked, default\n"
-         "  wait NAME PROPERTY VALUE [TIMEOUT_MS]\n"
+         "  wait NAME PROPERTY VALUE [TIMEOUT_MS]  (visible and enabled need no answer)\n"
          "  press NAME                         click a button\n"
          "  type NAME TEXT                     set an edit's text\n"
          "  key NAME|window enter|escape       post a key\n"
@@ -134,7 +160,12 @@ const char* UsageText() {
          "  count-windows CLASS                visible top-level windows of the class\n"
          "  wait-process EXE [TIMEOUT_MS]      wait until a process of that file name runs\n"
          "  browse FOLDER | cancel-browse      answer the folder browser\n"
-         "  screenshot FILE [screen]           the window (or the screen) as .png or .bmp\n"
+         "  wait-open-file [TIMEOUT_MS]        wait for the open-file dialog, print its name\n"
+         "  open-file PATH | cancel-open       answer the open-file dialog\n"
+         "  wait-class CLASS [TIMEOUT_MS]      wait for a top-level window of any program\n"
+         "  wait-no-process EXE [TIMEOUT_MS]   wait until no process of that file name runs\n"
+         "  screenshot FILE [screen|still]     the window (or the screen) as .png or .bmp;\n"
+         "                                     still: as it stands, not asking it to paint\n"
          "  wait-gone [TIMEOUT_MS]             wait until the window has gone\n"
          "  close                              the system's close command\n"
          "  list                               every named control\n"
@@ -209,6 +240,11 @@ void Session::Run(const std::vector<std::string>& words, std::string& out) {
   if (command == "wait-process") return WaitProcess(args);
   if (command == "browse") return Browse(args);
   if (command == "cancel-browse") return CancelBrowse(args);
+  if (command == "wait-open-file") return WaitOpenFile(args, out);
+  if (command == "open-file") return OpenFile(args);
+  if (command == "cancel-open") return CancelOpen(args);
+  if (command == "wait-class") return WaitClass(args);
+  if (command == "wait-no-process") return WaitNoProcess(args);
   if (command == "screenshot") return Screenshot(args, out);
   if (command == "wait-gone") return WaitGone(args);
   if (command == "close") return Close(args);
@@ -265,7 +301,8 @@ void Session::Wait(const std::vector<std::string>& args, std::string& out) {
   const bool reached = WaitFor(timeout, [&] {
     HWND window = FindNamed(Main(), args[0]);
     if (!window) return false;
-    last = Property(ReadState(window), args[1]);
+    last = IsStyleProperty(args[1]) ? StyleProperty(window, args[1])
+                                    : Property(ReadState(window), args[1]);
     return last == args[2];
   });
   if (!reached) {
@@ -348,6 +385,14 @@ HWND Session::WaitForBrowser(unsigned timeoutMs) {
   return browser;
 }
 
+HWND Session::WaitForOpenDialog(unsigned timeoutMs) {
+  HWND dialog = nullptr;
+  const bool found =
+      WaitFor(timeoutMs, [&] { return (dialog = FindDialog(pid_, IsOpenDialog)) != nullptr; });
+  if (!found) throw Exception("no open-file dialog within " + std::to_string(timeoutMs) + " ms");
+  return dialog;
+}
+
 void Session::WaitBox(const std::vector<std::string>& args, std::string& out) {
   ExpectCount(args, 0, 1, "wait-box");
   HWND box = WaitForBox(TimeoutArg(args, 0));
@@ -424,12 +469,67 @@ void Session::CancelBrowse(const std::vector<std::string>& args) {
   if (main_) Settle();
 }
 
+void Session::WaitOpenFile(const std::vector<std::string>& args, std::string& out) {
+  ExpectCount(args, 0, 1, "wait-open-file");
+  HWND dialog = WaitForOpenDialog(TimeoutArg(args, 0));
+  RoundTrip(dialog);
+  Line(out, "title", TextOf(dialog));
+  Line(out, "name", TextOf(OpenDialogName(dialog)));
+}
+
+void Session::OpenFile(const std::vector<std::string>& args) {
+  ExpectCount(args, 1, 2, "open-file");
+  HWND dialog = WaitForOpenDialog(TimeoutArg(args, 1));
+  HWND name = OpenDialogName(dialog);
+  DWORD_PTR ignored = 0;
+  if (!SendMessageTimeoutA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[0].c_str()),
+                           SMTO_ABORTIFHUNG, 10000, &ignored)) {
+    throw Exception("the open-file dialog did not take " + args[0]);
+  }
+  // Several of the dialog's controls have id 1: the command goes to the dialog itself.
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  if (!WaitFor(kDefaultTimeoutMs, [dialog] { return !IsWindow(dialog); })) {
+    throw Exception("the open-file dialog did not close after OK");
+  }
+}
+
+void Session::CancelOpen(const std::vector<std::string>& args) {
+  ExpectCount(args, 0, 1, "cancel-open");
+  HWND dialog = WaitForOpenDialog(TimeoutArg(args, 0));
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  if (!WaitFor(kDefaultTimeoutMs, [dialog] { return !IsWindow(dialog); })) {
+    throw Exception("the open-file dialog did not close after Cancel");
+  }
+}
+
+void Session::WaitClass(const std::vector<std::string>& args) {
+  ExpectCount(args, 1, 2, "wait-class");
+  const unsigned timeout = TimeoutArg(args, 1);
+  if (!WaitFor(timeout, [&] { return !TopLevelWindows(args[0], 0).empty(); })) {
+    throw Exception("no window of class " + args[0] + " within " + std::to_string(timeout) + " ms");
+  }
+}
+
+void Session::WaitNoProcess(const std::vector<std::string>& args) {
+  ExpectCount(args, 1, 2, "wait-no-process");
+  const unsigned timeout = TimeoutArg(args, 1);
+  if (!WaitFor(timeout, [&] { return !ProcessRuns(args[0]); })) {
+    throw Exception("process " + args[0] + " still runs after " + std::to_string(timeout) + " ms");
+  }
+}
+
 void Session::Screenshot(const std::vector<std::string>& args, std::string& out) {
   ExpectCount(args, 1, 2, "screenshot");
-  if (args.size() == 2 && args[1] != "screen") throw UsageError("unknown area: " + args[1]);
+  if (args.size() == 2 && args[1] != "screen" && args[1] != "still") {
+    throw UsageError("unknown area: " + args[1]);
+  }
   RgbImage image;
-  if (args.size() == 2) {
+  if (args.size() == 2 && args[1] == "screen") {
     image = CaptureScreen();
+  } else if (args.size() == 2) {
+    RECT area;
+    GetWindowRect(Main(), &area);
+    image = CaptureScreen(area);
   } else {
     HWND window = Main();
     RoundTrip(window);

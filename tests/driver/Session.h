@@ -32,6 +32,7 @@ class Session {
   HWND WaitForBox(unsigned timeoutMs);
   HWND FocusedWindow();
   HWND WaitForBrowser(unsigned timeoutMs);
+  HWND WaitForOpenDialog(unsigned timeoutMs);
 
   void WaitWindow(const std::vector<std::string>& args, std::string& out);
   void Read(const std::vector<std::string>& args, std::string& out);
@@ -46,6 +47,11 @@ class Session {
   void WaitProcess(const std::vector<std::string>& args);
   void Browse(const std::vector<std::string>& args);
   void CancelBrowse(const std::vector<std::string>& args);
+  void WaitOpenFile(const std::vector<std::string>& args, std::string& out);
+  void OpenFile(const std::vector<std::string>& args);
+  void CancelOpen(const std::vector<std::string>& args);
+  void WaitClass(const std::vector<std::string>& args);
+  void WaitNoProcess(const std::vector<std::string>& args);
   void Screenshot(const std::vector<std::string>& args, std::string& out);
   void WaitGone(const std::vector<std::string>& args);
   void Close(const std::vector<std::string>& args);

@@ -20,6 +20,7 @@ class NavigationTest : public WizardTest {
  protected:
   void SetUp() override {
     UseDemoSetup("QuillmarkSetup.exe");
+    UseOutlookExpressAsDefaultClient(prefix);
     setup.emplace(StartSetup());
   }
 

@@ -19,7 +19,6 @@ const char kOutlookExpressSetup[] = "QuillmarkSetup.exe";
 const char kOutlookSetup[] = "QuillmarkSetup-Outlook.exe";
 const char kOffice[] = "HKLM\\Software\\Microsoft\\Office\\";
 const char kUninstall[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const char kClients[] = "HKLM\\SOFTWARE\\Clients\\Mail";
 const char kNoClient[] = "Setup Could Not Find Any Mail Client On Your Computer !";
 const char kNoOffice[] = "This Version Of Quillmark Is For Microsoft\xAE Outlook 2000 And Up!";
 
@@ -95,12 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
                 kNoOffice},
         Refusal{"ClientLibraryPathNotAString", kOutlookExpressSetup,
                 [](winetest::WinePrefix& prefix) {
-                  prefix.SetDword(std::string(kClients) + "\\Native Mail Client", "DLLPath", 1);
+                  prefix.SetDword(std::string(kMailClientsKey) + "\\Native Mail Client", "DLLPath",
+                                  1);
                 },
                 kNoClient},
         Refusal{"DefaultClientNotAString", kOutlookExpressSetup,
                 [](winetest::WinePrefix& prefix) {
-                  prefix.SetBinary(kClients, "", {1, 2, 3});
+                  prefix.SetBinary(kMailClientsKey, "", {1, 2, 3});
                 },
                 kNoClient}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
@@ -149,17 +149,24 @@ TEST_P(StartPassTest, OpensTheWizardWithoutAQuestion) {
   EXPECT_FALSE(setup.Wait(30s).timedOut);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UnderWine, StartPassTest,
-    ::testing::Values(Start{"OutlookWithOffice10AmongOthers", kOutlookSetup,
-                            [](winetest::WinePrefix& prefix) {
-                              OfficeVersions(prefix, {"8.0", "10.0", "12.0"});
-                            },
-                            false},
-                      Start{"NoClientKey", kOutlookExpressSetup,
-                            [](winetest::WinePrefix& prefix) { prefix.DeleteKey(kClients); },
-                            true}),
-    [](const ::testing::TestParamInfo<Start>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(UnderWine, StartPassTest,
+                         ::testing::Values(Start{"OutlookWithOffice10AmongOthers", kOutlookSetup,
+                                                 [](winetest::WinePrefix& prefix) {
+                                                   OfficeVersions(prefix, {"8.0", "10.0", "12.0"});
+                                                   UseOutlookAsDefaultClient(prefix);
+                                                 },
+                                                 false},
+                                           Start{"NoClientKey", kOutlookExpressSetup,
+                                                 [](winetest::WinePrefix& prefix) {
+                                                   prefix.DeleteKey(kMailClientsKey);
+                                                   // Without any client the machine is searched: it
+                                                   // ends here.
+                                                   PlaceMailProgramInProgramFiles(prefix);
+                                                 },
+                                                 true}),
+                         [](const ::testing::TestParamInfo<Start>& info) {
+                           return info.param.name;
+                         });
 
 struct Destination {
   std::string name;
@@ -174,6 +181,7 @@ class DestinationTest : public WizardTest, public ::testing::WithParamInterface<
 TEST_P(DestinationTest, ProposesTheProductFolder) {
   const Destination& c = GetParam();
   UseDemoSetup(kOutlookExpressSetup);
+  UseOutlookExpressAsDefaultClient(prefix);
   c.seed(prefix);
   winetest::WineProcess setup = StartSetup();
   DriverScript script;
@@ -228,6 +236,10 @@ TEST_F(PackageTest, AnotherApplicationWithoutPictures) {
   MakeSetup(prefix, records, kSetupExe);
   // Another product's removal entry does not stop this one.
   prefix.SetString(std::string(kUninstall) + "Velko Quillmark", "DisplayName", "Velko Quillmark");
+  // No client's name matches a target written with blanks around it: without a default client
+  // there is no question, and the search ends in Program Files.
+  RemoveDefaultClient(prefix);
+  PlaceMailProgramInProgramFiles(prefix);
   winetest::WineProcess setup = StartSetup();
   DriverScript script;
   script.Add({"wait-window"});

@@ -22,6 +22,27 @@ std::string Flag(bool value) { return value ? "1" : "0"; }
 
 }  // namespace
 
+void UseOutlookExpressAsDefaultClient(winetest::WinePrefix& prefix) {
+  const std::string client = std::string(kMailClientsKey) + "\\Outlook Express";
+  prefix.SetString(client, "", "Outlook Express");
+  prefix.SetString(client, "DLLPath", "C:\\Program Files\\Outlook Express\\msoe.dll");
+  prefix.SetString(kMailClientsKey, "", "Outlook Express");
+}
+
+void UseOutlookAsDefaultClient(winetest::WinePrefix& prefix) {
+  const std::string client = std::string(kMailClientsKey) + "\\Microsoft Outlook";
+  prefix.SetString(client, "", "Microsoft Outlook");
+  prefix.SetString(client, "DLLPath",
+                   "C:\\Program Files\\Microsoft Office\\Office10\\msmapi32.dll");
+  prefix.SetString(kMailClientsKey, "", "Microsoft Outlook");
+}
+
+void RemoveDefaultClient(winetest::WinePrefix& prefix) { prefix.DeleteValue(kMailClientsKey, ""); }
+
+void PlaceMailProgramInProgramFiles(winetest::WinePrefix& prefix) {
+  prefix.WriteFile("C:\\Program Files\\Outlook Express\\msimn.exe", "MZ");
+}
+
 const std::vector<std::string>& PageTitles() {
   static const std::vector<std::string> titles = {"Welcome", "License Agreement", "Files Locations",
                                                   "Setup Progress", "Thank You"};

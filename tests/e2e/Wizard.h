@@ -25,6 +25,21 @@ struct PageView {
   std::string exitText;
 };
 
+// The system's default mail client, which the detection compares with the setup's target: a
+// fresh prefix names Wine's own ("Native Mail Client"), which the detection questions. Each
+// scenario names the one it needs or removes it.
+inline constexpr char kMailClientsKey[] = "HKLM\\SOFTWARE\\Clients\\Mail";
+// Outlook Express in C:\Program Files\Outlook Express: the Outlook Express target's path
+// without a question or a search.
+void UseOutlookExpressAsDefaultClient(winetest::WinePrefix& prefix);
+// Outlook of Office XP: the same for the Outlook target.
+void UseOutlookAsDefaultClient(winetest::WinePrefix& prefix);
+// No default client: no question, and the machine is searched.
+void RemoveDefaultClient(winetest::WinePrefix& prefix);
+// A file of the mail program's name where the search looks first (Program Files), so that a
+// search ends there at once.
+void PlaceMailProgramInProgramFiles(winetest::WinePrefix& prefix);
+
 // The page titles that the header shows, page by page.
 const std::vector<std::string>& PageTitles();
 

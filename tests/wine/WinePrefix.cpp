@@ -296,16 +296,28 @@ void WinePrefix::SetWindowsVersion(WindowsVersion version) {
   }
 }
 
+void WinePrefix::AddFixedDrive(char letter) {
+  const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  if (drive < 'd' || drive > 'y')
+    throw std::invalid_argument("no drive to add: " + std::string(1, letter));
+  fs::create_directories(root_ / ("drive_" + std::string(1, drive)));
+  // A link to a folder is a fixed disk to Wine (GetDriveType 3).
+  fs::create_directory_symlink(fs::path("..") / ("drive_" + std::string(1, drive)),
+                               root_ / "dosdevices" / (std::string(1, drive) + ":"));
+}
+
 fs::path WinePrefix::HostPath(std::string_view windowsPath) const {
   std::string path(windowsPath);
   std::replace(path.begin(), path.end(), '/', '\\');
+  std::string drive = "c";
   if (path.size() >= 2 && path[1] == ':') {
-    if (std::tolower(static_cast<unsigned char>(path[0])) != 'c') {
-      throw std::invalid_argument("only drive C is in the prefix: " + path);
+    drive = std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))));
+    if (drive != "c" && !fs::is_directory(root_ / ("drive_" + drive))) {
+      throw std::invalid_argument("no such drive in the prefix: " + path);
     }
     path.erase(0, 2);
   }
-  fs::path host = root_ / "drive_c";
+  fs::path host = root_ / ("drive_" + drive);
   std::stringstream parts(path);
   std::string part;
   while (std::getline(parts, part, '\\')) {

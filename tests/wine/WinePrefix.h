@@ -108,7 +108,12 @@ class WinePrefix {
   // Windows version reported to every program (HKCU\Software\Wine "Version").
   void SetWindowsVersion(WindowsVersion version);
 
-  // Files on drive C. HostPath resolves existing components without regard to case.
+  // A fixed drive of that letter (not C), backed by a folder of the prefix; its files are then
+  // reached through HostPath and the file calls below like those of drive C.
+  void AddFixedDrive(char letter);
+
+  // Files on drive C and the added drives. HostPath resolves existing components without regard
+  // to case.
   std::filesystem::path HostPath(std::string_view windowsPath) const;
   // Copies a host file to `windowsPath` (folders made as needed) and returns `windowsPath`.
   std::string CopyIn(const std::filesystem::path& hostFile, std::string_view windowsPath);

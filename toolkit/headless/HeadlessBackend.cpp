@@ -97,6 +97,16 @@ void HeadlessBackend::ProcessMessages() {
   for (const auto& action : due) RunAction(action);
 }
 
+void HeadlessBackend::WaitForMessages(std::uint32_t ms) {
+  if (!messages_.empty() || !actions_.empty()) return;
+  // An action due at the next call is waiting as well.
+  for (const TimedAction& timed : timedActions_) {
+    if (timed.dueCall <= calls_ + 1) return;
+  }
+  ++waits_;
+  if (OnWait) OnWait(ms);
+}
+
 void HeadlessBackend::RunLoop(Form& form) {
   application_ = &form.App();
   while (!form.Closed() && !form.App().Terminated()) {

@@ -30,6 +30,11 @@ class HeadlessBackend : public Backend {
   // Delivers the messages that were pending when called, then the user actions queued for this
   // very call or, when there are none, the first of the plain queue.
   void ProcessMessages() override;
+  // Returns at once when a message or a user action is waiting. Otherwise nothing could come
+  // in the meantime: the time passes at once, through OnWait (a test moves its simulated clock
+  // on by ms there), and the wait returns.
+  void WaitForMessages(std::uint32_t ms) override;
+  std::function<void(std::uint32_t ms)> OnWait;
   // Delivers messages and queued actions, one at a time, until the form is closed, the
   // application terminates or nothing is left: it never waits for input that cannot come.
   void RunLoop(Form& form) override;
@@ -47,6 +52,8 @@ class HeadlessBackend : public Backend {
   void QueueUserActionAt(int nthProcessMessagesCall, std::function<void()> action);
   std::size_t PendingUserActions() const { return actions_.size() + timedActions_.size(); }
   std::size_t PendingMessages() const { return messages_.size(); }
+  // Waits that slept, having found nothing to handle.
+  int Waits() const { return waits_; }
 
   // What a user does, at once; false when refused.
   static bool Click(Control& control) { return control.UserClick(); }
@@ -78,6 +85,7 @@ class HeadlessBackend : public Backend {
   std::deque<std::function<void()>> actions_;
   std::vector<TimedAction> timedActions_;
   int calls_ = 0;
+  int waits_ = 0;
   Cursor cursor_ = Cursor::Default;
   std::vector<WindowEvent> windows_;
   std::vector<const Form*> shown_;

@@ -208,6 +208,10 @@ void Win32Backend::ProcessMessages() {
   }
 }
 
+void Win32Backend::WaitForMessages(std::uint32_t ms) {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+}
+
 void Win32Backend::RunLoop(Form& form) {
   MSG msg{};
   while (!form.Closed() && !form.App().Terminated()) {

@@ -27,6 +27,8 @@ class Win32Backend : public Backend {
   void HideForm(Form& form) override;
   void PostMessage(Form& form, const Message& message) override;
   void ProcessMessages() override;
+  // MsgWaitForMultipleObjects on the thread's queue alone.
+  void WaitForMessages(std::uint32_t ms) override;
   void RunLoop(Form& form) override;
   void SetCursor(Cursor cursor) override;
   void ForgetForm(Form& form) override;

@@ -54,22 +54,12 @@ void StagingFile::Write(std::span<const std::uint8_t> bytes) {
 }
 
 void StagingFile::Commit() {
-  if (!files_.FileExists(target_)) {
-    if (!files_.RenameFile(path_, target_)) throw CommandError(shown_ + ": cannot create the file");
-    committed_ = true;
-    return;
-  }
-  // The system's rename does not replace a file, so the old one steps aside under a free name
-  // first and comes back when its replacement cannot take its place: the target is the old file
-  // or the new one, whole, whatever fails.
-  const std::string aside = FreeName(files_, target_ + ".qmpack-old");
-  if (!files_.RenameFile(target_, aside)) throw CommandError(shown_ + ": cannot replace the file");
-  if (!files_.RenameFile(path_, target_)) {
-    files_.RenameFile(aside, target_);
-    throw CommandError(shown_ + ": cannot replace the file");
+  // In one step: the target is the old file or the new one, whole, whatever fails.
+  if (!files_.RenameReplacing(path_, target_)) {
+    throw CommandError(shown_ + (files_.FileExists(target_) ? ": cannot replace the file"
+                                                            : ": cannot create the file"));
   }
   committed_ = true;
-  files_.DeleteFile(aside);
 }
 
 }  // namespace qm::qmpack

@@ -28,10 +28,8 @@ class StagingFile {
   std::unique_ptr<platform::Stream> Create();
   // Creates the staging file holding bytes.
   void Write(std::span<const std::uint8_t> bytes);
-  // Replaces the target by the staging file. The streams on it must be closed. An old target
-  // steps aside (target + ".qmpack-old") until the new one has its place and is removed then;
-  // when the new one cannot take it, the old one goes back. A failure raises, leaving the target
-  // as it was.
+  // Replaces the target by the staging file in one step (the file system's replacing rename).
+  // The streams on it must be closed. A failure raises, leaving the target as it was.
   void Commit();
 
  private:

@@ -81,6 +81,11 @@ bool FaultInjectingFileSystem::RenameFile(const std::string& from, const std::st
   return inner_.RenameFile(from, to);
 }
 
+bool FaultInjectingFileSystem::RenameReplacing(const std::string& from, const std::string& to) {
+  if (Strikes(Operation::Rename, from)) return false;
+  return inner_.RenameReplacing(from, to);
+}
+
 const char* OperationName(FaultInjectingFileSystem::Operation kind) {
   switch (kind) {
     case Operation::Create:

@@ -38,8 +38,19 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   }
   bool DeleteFile(const std::string& path) override;
   bool RenameFile(const std::string& from, const std::string& to) override;
+  // Counts as a rename.
+  bool RenameReplacing(const std::string& from, const std::string& to) override;
+  bool SetAttributes(const std::string& path, std::uint32_t attributes) override {
+    return inner_.SetAttributes(path, attributes);
+  }
+  bool SetModifiedTime(const std::string& path, const platform::LocalTime& time) override {
+    return inner_.SetModifiedTime(path, time);
+  }
   std::vector<platform::FindData> ListFolder(const std::string& folder) override {
     return inner_.ListFolder(folder);
+  }
+  std::vector<platform::FindData> ListFolderTypes(const std::string& folder) override {
+    return inner_.ListFolderTypes(folder);
   }
   std::optional<platform::FindData> FindFirst(const std::string& pattern) override {
     return inner_.FindFirst(pattern);

@@ -111,6 +111,32 @@ TEST(QueuedUserActions, MessagesPendingBeforeTheCallComeFirst) {
   EXPECT_EQ(f.log, (std::vector<std::string>{"message", "user"}));
 }
 
+TEST(WaitForMessages, ReturnsAtOnceForWhatIsWaitingAndElsePassesTheTime) {
+  Fixture f;
+  std::vector<std::uint32_t> slept;
+  f.backend.OnWait = [&](std::uint32_t ms) { slept.push_back(ms); };
+  f.form.MessageHandlers[kPrivate] = [&](Message&) { f.log.push_back("message"); };
+
+  f.form.PostMessage(kPrivate, 0, 0);
+  f.app.WaitForMessages(500);
+  f.app.ProcessMessages();
+  f.backend.QueueUserAction([&] { f.log.push_back("user"); });
+  f.app.WaitForMessages(500);
+  f.app.ProcessMessages();
+  f.backend.QueueUserActionAt(1, [&] { f.log.push_back("due now"); });
+  f.app.WaitForMessages(500);
+  f.app.ProcessMessages();
+  f.backend.QueueUserActionAt(2, [&] { f.log.push_back("due later"); });
+  EXPECT_TRUE(slept.empty()) << "a wait slept with something to handle";
+  // Nothing handled by the waits themselves.
+  EXPECT_EQ(f.log, (std::vector<std::string>{"message", "user", "due now"}));
+
+  f.app.WaitForMessages(250);
+  f.app.WaitForMessages(3001);
+  EXPECT_EQ(slept, (std::vector<std::uint32_t>{250, 3001}));
+  EXPECT_EQ(f.backend.Waits(), 2);
+}
+
 struct ThrowCase {
   const char* name;
   std::function<void()> raise;

@@ -160,6 +160,7 @@ TEST_F(WizardTest, ExitAnsweredYesClosesWithoutFinishActions) {
   for (int page = 0; page <= 2; ++page) {
     SCOPED_TRACE("page " + std::to_string(page));
     platform::sim::SimMachine machine;
+    MakeOutlookExpressTheDefaultClient(machine);
     toolkit::HeadlessBackend headless;
     toolkit::Application application(headless, machine.shell);
     headless.Attach(application);

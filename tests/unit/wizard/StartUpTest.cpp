@@ -23,6 +23,10 @@ struct RefusalCase {
 void OutlookWithOffice(platform::sim::SimMachine& sim, Package& package,
                        std::initializer_list<const char*> versions) {
   package.Set("MailProg", kOutlook);
+  // Outlook is the default mail client of such a machine.
+  sim.SetString(RootKey::LocalMachine, kMailClientsKey, "", "Microsoft Outlook");
+  sim.SetString(RootKey::LocalMachine, std::string(kMailClientsKey) + "\\Microsoft Outlook",
+                "DLLPath", "C:\\Program Files\\Microsoft Office\\Office10\\msmapi32.dll");
   for (const char* version : versions)
     sim.SetKey(RootKey::LocalMachine, std::string(kOfficeKey) + "\\" + version);
 }
@@ -382,6 +386,15 @@ TEST_F(WizardTest, MissingSetupPackageAfterWritingIt) {
     bool RenameFile(const std::string& a, const std::string& b) override {
       return inner.RenameFile(a, b);
     }
+    bool RenameReplacing(const std::string& a, const std::string& b) override {
+      return inner.RenameReplacing(a, b);
+    }
+    bool SetAttributes(const std::string& p, std::uint32_t a) override {
+      return inner.SetAttributes(p, a);
+    }
+    bool SetModifiedTime(const std::string& p, const platform::LocalTime& t) override {
+      return inner.SetModifiedTime(p, t);
+    }
     std::vector<platform::FindData> ListFolder(const std::string& p) override {
       return inner.ListFolder(p);
     }
@@ -396,7 +409,7 @@ TEST_F(WizardTest, MissingSetupPackageAfterWritingIt) {
     std::vector<std::string> LogicalDrives() override { return inner.LogicalDrives(); }
     std::string TempPath() override { return inner.TempPath(); }
   } losing(sim.files);
-  platform::Machine machine{sim.registry, losing, sim.shell, sim.system};
+  platform::Machine machine{sim.registry, losing, sim.shell, sim.system, sim.processes};
   sim.system.SetResource(kPackageResourceName, package.Build());
   form = std::make_unique<RecordingForm>(app, machine);
   Run();

@@ -7,6 +7,16 @@
 
 namespace qm::wizard::test {
 
+void MakeOutlookExpressTheDefaultClient(platform::sim::SimMachine& machine) {
+  machine.registry.DeleteTree(platform::RootKey::LocalMachine, kMailClientsKey);
+  machine.SetString(platform::RootKey::LocalMachine, kMailClientsKey, "", "Outlook Express");
+  machine.SetString(platform::RootKey::LocalMachine, kOutlookExpressClientKey, "",
+                    "Outlook Express");
+  machine.SetString(platform::RootKey::LocalMachine, kOutlookExpressClientKey, "DLLPath",
+                    "C:\\Program Files\\Outlook Express\\msoe.dll");
+  machine.files.SeedFile(kOutlookExpressExe, "MZ");
+}
+
 Package Package::Full() {
   Package package;
   package.SetRaw("Application", ToBytes("PK\x03\x04 archive bytes"))
@@ -65,7 +75,10 @@ Bytes Package::Build() const {
 
 WizardTest::WizardTest() {
   backend.Attach(app);
+  // A wait for messages costs no time: the simulated clock moves on by the wait.
+  backend.OnWait = [this](std::uint32_t ms) { sim.system.AdvanceTicks(ms); };
   sim.system.SetResource(kSidePictureResource, MakeBitmap(150, 313));
+  MakeOutlookExpressTheDefaultClient(sim);
 }
 
 RecordingForm& WizardTest::Start() { return Start(package); }

@@ -26,6 +26,14 @@ using datafile::kPackageResourceName;
 constexpr const char* kTemp = "C:\\users\\root\\Temp\\";
 constexpr const char* kSetup000 = "C:\\Setup\\Setup.000";
 constexpr const char* kAppZip = "C:\\users\\root\\Temp\\App.Zip";
+constexpr const char* kMailClientsKey = "SOFTWARE\\Clients\\Mail";
+constexpr const char* kOutlookExpressClientKey = "SOFTWARE\\Clients\\Mail\\Outlook Express";
+constexpr const char* kOutlookExpressExe = "C:\\Program Files\\Outlook Express\\MSIMN.EXE";
+
+// Outlook Express is the machine's default mail client and is installed where its client
+// library says: the detection that the first show sets off takes its path at once, without a
+// question or a search. WizardTest's machine starts so; tests of other machines change it.
+void MakeOutlookExpressTheDefaultClient(platform::sim::SimMachine& machine);
 
 // The records of a setup package, in the order they are written. Text records are stored as
 // WriteString stores them, raw ones as WriteStream does.

@@ -168,22 +168,125 @@ TEST_P(FileSystemTest, ListingAndFindingSeeTheFolderAsItIs) {
   EXPECT_TRUE(files_->ListFolder(Path("gone")).empty());
 }
 
-// POSIX names keep their case, so only the Windows-like back ends are asked.
-class CaseInsensitiveFileSystemTest : public FileSystemTest {};
+TEST_P(FileSystemTest, ListingOfTypesHasTheSameEntriesAndTellsFoldersApart) {
+  WriteRaw(*files_, Path("Readme.txt"), Text("12345"));
+  WriteRaw(*files_, Path("msimn.exe"), Text(""));
+  files_->CreateDirectories(Path("Sub") + separator_ + "Deeper");
+  files_->CreateDirectories(Path("msimn.dir"));
+  const auto brief = [](std::vector<platform::FindData> entries) {
+    std::vector<std::pair<std::string, bool>> names;
+    for (const auto& entry : entries) names.emplace_back(entry.name, entry.IsDirectory());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto types = brief(files_->ListFolderTypes(folder_));
+  EXPECT_EQ(types, brief(files_->ListFolder(folder_)));
+  EXPECT_EQ(types,
+            (std::vector<std::pair<std::string, bool>>{
+                {"Readme.txt", false}, {"Sub", true}, {"msimn.dir", true}, {"msimn.exe", false}}));
+  EXPECT_TRUE(files_->ListFolderTypes(Path("gone")).empty());
+}
 
-std::vector<FilesBackend> CaseInsensitiveBackends() {
+// POSIX names keep their case and POSIX replaces open files, so only the Windows-like back ends
+// are asked.
+class WindowsFileSystemTest : public FileSystemTest {};
+
+std::vector<FilesBackend> WindowsBackends() {
   std::vector<FilesBackend> backends;
   for (const FilesBackend& backend : Backends()) {
-    if (backend.caseInsensitive) backends.push_back(backend);
+    if (backend.windows) backends.push_back(backend);
   }
   return backends;
 }
 
-TEST_P(CaseInsensitiveFileSystemTest, NamesIgnoreCase) {
+TEST_P(WindowsFileSystemTest, NamesIgnoreCase) {
   WriteRaw(*files_, Path("Caf\xE9.TXT"), Text("x"));
   EXPECT_TRUE(files_->FileExists(Path("CAF\xC9.txt")));
   EXPECT_EQ(files_->FindFirst(Path("caf*"))->name, "Caf\xE9.TXT");
   EXPECT_FALSE(files_->RenameFile(Path("Other"), Path("caf\xE9.txt")));
+}
+
+TEST_P(WindowsFileSystemTest, AFileInUseOrReadOnlyIsNotReplaced) {
+  WriteRaw(*files_, Path("old.dll"), Text("old"));
+  WriteRaw(*files_, Path("new.tmp"), Text("new"));
+  {
+    auto user = files_->OpenFile(Path("old.dll"), FileOpen::Read);
+    EXPECT_FALSE(files_->RenameReplacing(Path("new.tmp"), Path("old.dll")));
+  }
+  ASSERT_TRUE(files_->SetAttributes(Path("old.dll"), platform::kAttrReadOnly));
+  EXPECT_FALSE(files_->RenameReplacing(Path("new.tmp"), Path("old.dll")));
+  ASSERT_TRUE(files_->SetAttributes(Path("old.dll"), platform::kAttrArchive));
+  EXPECT_EQ(ReadRaw(*files_, Path("old.dll")), Text("old"));
+  EXPECT_EQ(ReadRaw(*files_, Path("new.tmp")), Text("new"));
+  EXPECT_TRUE(files_->RenameReplacing(Path("new.tmp"), Path("old.dll")));
+  EXPECT_EQ(ReadRaw(*files_, Path("old.dll")), Text("new"));
+}
+
+TEST_P(FileSystemTest, CreatingANewFileRefusesANameThatIsTaken) {
+  {
+    auto fresh = files_->OpenFile(Path("new.txt"), FileOpen::CreateNew);
+    EXPECT_EQ(fresh->Write("abc", 3), 3);
+    char byte = 0;
+    EXPECT_EQ(fresh->Read(&byte, 1), 0);  // for writing only
+  }
+  EXPECT_EQ(ReadRaw(*files_, Path("new.txt")), Text("abc"));
+  EXPECT_THROW(files_->OpenFile(Path("new.txt"), FileOpen::CreateNew), EFCreateError);
+  EXPECT_EQ(ReadRaw(*files_, Path("new.txt")), Text("abc")) << "a refused creation empties nothing";
+  ASSERT_TRUE(files_->CreateDirectories(Path("Sub")));
+  EXPECT_THROW(files_->OpenFile(Path("Sub"), FileOpen::CreateNew), EFCreateError);
+  EXPECT_THROW(files_->OpenFile(Path("gone") + separator_ + "x.txt", FileOpen::CreateNew),
+               EFCreateError);
+}
+
+TEST_P(FileSystemTest, RenamingOverReplacesTheOldFileWhole) {
+  WriteRaw(*files_, Path("App.exe"), Text("old"));
+  WriteRaw(*files_, Path("App.tmp"), Text("new!"));
+  EXPECT_TRUE(files_->RenameReplacing(Path("App.tmp"), Path("App.exe")));
+  EXPECT_EQ(ReadRaw(*files_, Path("App.exe")), Text("new!"));
+  EXPECT_FALSE(files_->FileExists(Path("App.tmp")));
+  EXPECT_TRUE(files_->RenameReplacing(Path("App.exe"), Path("Free.exe")));  // a free name too
+  EXPECT_EQ(ReadRaw(*files_, Path("Free.exe")), Text("new!"));
+  EXPECT_FALSE(files_->RenameReplacing(Path("missing"), Path("Free.exe")));
+  ASSERT_TRUE(files_->CreateDirectories(Path("Folder")));
+  EXPECT_FALSE(files_->RenameReplacing(Path("Free.exe"), Path("Folder")));
+  EXPECT_TRUE(files_->DirectoryExists(Path("Folder")));
+  EXPECT_EQ(ReadRaw(*files_, Path("Free.exe")), Text("new!"));
+}
+
+TEST_P(FileSystemTest, ReadOnlyIsSetAndCleared) {
+  WriteRaw(*files_, Path("Guide.chm"), Text("x"));
+  const auto readOnly = [&] {
+    return (files_->FindFirst(Path("Guide.chm"))->attributes & platform::kAttrReadOnly) != 0;
+  };
+  EXPECT_FALSE(readOnly());
+  ASSERT_TRUE(
+      files_->SetAttributes(Path("Guide.chm"), platform::kAttrReadOnly | platform::kAttrArchive));
+  EXPECT_TRUE(readOnly());
+  ASSERT_TRUE(files_->SetAttributes(Path("Guide.chm"), platform::kAttrArchive));
+  EXPECT_FALSE(readOnly());
+  EXPECT_TRUE(files_->DeleteFile(Path("Guide.chm")));
+  EXPECT_FALSE(files_->SetAttributes(Path("Guide.chm"), platform::kAttrArchive));
+}
+
+// Explorer's clock: what is set is what the listing shows, in summer and winter alike.
+TEST_P(FileSystemTest, TheModifiedTimeIsTheLocalTimeSet) {
+  WriteRaw(*files_, Path("Main.exe"), Text("x"));
+  const platform::LocalTime times[] = {
+      {1980, 1, 1, 0, 0, 0},
+      {2004, 7, 15, 13, 45, 58},
+      {2008, 2, 29, 23, 59, 30},
+      {2107, 12, 31, 23, 59, 58},
+  };
+  for (const auto& time : times) {
+    ASSERT_TRUE(files_->SetModifiedTime(Path("Main.exe"), time)) << time.year;
+    EXPECT_TRUE(files_->FindFirst(Path("Main.exe"))->modified == time) << time.year;
+    EXPECT_TRUE(files_->ListFolder(folder_).at(0).modified == time) << time.year;
+  }
+  const platform::LocalTime invalid[] = {
+      {2005, 2, 29, 12, 0, 0}, {2005, 13, 1, 0, 0, 0}, {2005, 1, 1, 24, 0, 0}, {0, 0, 0, 0, 0, 0}};
+  for (const auto& time : invalid) EXPECT_FALSE(files_->SetModifiedTime(Path("Main.exe"), time));
+  EXPECT_TRUE(files_->FindFirst(Path("Main.exe"))->modified == times[3]);
+  EXPECT_FALSE(files_->SetModifiedTime(Path("missing.exe"), times[1]));
 }
 
 TEST_P(FileSystemTest, TheTemporaryFolderAndDrivesAreThere) {
@@ -211,8 +314,7 @@ TEST_P(FileSystemTest, TheCurrentFolderMovesOnlyToAFolderThatExists) {
 
 INSTANTIATE_TEST_SUITE_P(Files, FileSystemTest, ::testing::ValuesIn(Backends()),
                          [](const auto& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(Files, CaseInsensitiveFileSystemTest,
-                         ::testing::ValuesIn(CaseInsensitiveBackends()),
+INSTANTIATE_TEST_SUITE_P(Files, WindowsFileSystemTest, ::testing::ValuesIn(WindowsBackends()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

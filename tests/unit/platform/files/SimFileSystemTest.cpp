@@ -148,5 +148,49 @@ TEST(SimFileSystem, RenamingMovesFilesAndFoldersButNotAFolderIntoItself) {
   EXPECT_EQ(files.FindFirst("C:\\Moved\\f*")->name, "F.txt");
 }
 
+// Each row: what stands at the target; the rename is refused and both files stay as they were.
+TEST(SimFileSystem, RenamingOverRefusesWhatMoveFileExRefuses) {
+  struct Case {
+    const char* what;
+    void (*arrange)(SimFileSystem&);
+  } cases[] = {
+      {"held by another process",
+       [](SimFileSystem& f) { f.SetHeldByOtherProcess("C:\\App\\App.exe", true); }},
+      {"read-only", [](SimFileSystem& f) { f.SetReadOnly("C:\\App\\App.exe", true); }},
+  };
+  for (const Case& c : cases) {
+    SimFileSystem files;
+    files.SeedFile("C:\\App\\App.exe", std::string_view("old"));
+    files.SeedFile("C:\\App\\App.tmp", std::string_view("new"));
+    c.arrange(files);
+    EXPECT_FALSE(files.RenameReplacing("C:\\App\\App.tmp", "C:\\App\\App.exe")) << c.what;
+    EXPECT_EQ(files.FileBytes("C:\\App\\App.exe"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(files.FileBytes("C:\\App\\App.tmp"), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+  }
+  SimFileSystem files;
+  files.SeedFile("C:\\App\\App.tmp", std::string_view("new"));
+  auto open = files.OpenFile("C:\\App\\App.tmp", FileOpen::Read);
+  EXPECT_FALSE(files.RenameReplacing("C:\\App\\App.tmp", "C:\\App\\App.exe"))
+      << "the source is open";
+}
+
+TEST(SimFileSystem, FilesCarryTheClockAndEveryAttribute) {
+  SimFileSystem files;
+  const platform::LocalTime morning{2005, 6, 7, 8, 9, 10};
+  const platform::LocalTime noon{2005, 6, 7, 12, 0, 0};
+  files.SetNow(morning);
+  files.OpenFile("C:\\a.txt", FileOpen::CreateNew);
+  EXPECT_TRUE(files.FindFirst("C:\\a.txt")->modified == morning);
+  files.SetNow(noon);
+  files.OpenFile("C:\\a.txt", FileOpen::ReadWriteShared)->Write("x", 1);
+  EXPECT_TRUE(files.FindFirst("C:\\a.txt")->modified == noon) << "a write stamps the file";
+  const std::uint32_t all = platform::kAttrReadOnly | platform::kAttrHidden |
+                            platform::kAttrSystem | platform::kAttrArchive;
+  ASSERT_TRUE(files.SetAttributes("C:\\a.txt", all | platform::kAttrDirectory));
+  EXPECT_EQ(files.FindFirst("C:\\a.txt")->attributes, all);
+  ASSERT_TRUE(files.SetAttributes("C:\\a.txt", 0));
+  EXPECT_EQ(files.FindFirst("C:\\a.txt")->attributes, 0u);
+}
+
 }  // namespace
 }  // namespace qm::testing

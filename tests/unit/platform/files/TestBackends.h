@@ -14,7 +14,9 @@ namespace qm::testing {
 // A file system to run a suite against, with a fresh empty folder of its own.
 struct FilesBackend {
   std::string name;
-  bool caseInsensitive = false;  // Windows and the simulation; not POSIX
+  // Windows and the simulation, not POSIX: names ignore case, and a file that is open or
+  // read-only is not replaced.
+  bool windows = false;
   std::function<std::unique_ptr<platform::FileSystem>()> make;
 };
 

@@ -247,6 +247,20 @@ TEST_F(Win32BackendTest, PostedMessagesReachTheirHandlersInOrder) {
   EXPECT_EQ(seen, (std::vector<std::uintptr_t>{1, 2}));
 }
 
+TEST_F(Win32BackendTest, AWaitForMessagesWakesForAPostedOneAndLeavesItToBeHandled) {
+  backend.ProcessMessages();
+  int seen = 0;
+  form.MessageHandlers[WM_USER + 301] = [&seen](Message&) { ++seen; };
+  form.PostMessage(WM_USER + 301, 0, 0);
+  const DWORD before = GetTickCount();
+  backend.WaitForMessages(60000);
+  // Woken by the message, far from the minute it could have slept.
+  EXPECT_LT(GetTickCount() - before, 30000u);
+  EXPECT_EQ(seen, 0);
+  backend.ProcessMessages();
+  EXPECT_EQ(seen, 1);
+}
+
 TEST_F(Win32BackendTest, TheSystemCloseCommandAsksTheCloseQueryAndHidesTheForm) {
   int asked = 0;
   form.OnCloseQuery = [&asked](bool&) { ++asked; };

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The setup's extractor (qmunzip, a Release build made here) against Info-ZIP's `unzip -o -q -j`
+# and `bsdtar -xf`, on the same four archives, each into a fresh folder on the same file system:
+# an application-like archive (Wine's i386 DLLs and text documents, about 70 MB in some two
+# thousand files), 20,000 small files, one 200 MB file, and one 200 MB stored file. Medians of 5
+# alternating runs after a warm-up; throughputs as ratios to each peer; peak memory of each.
+# Usage: unzip-vs-peers.sh SOURCE_TREE RELEASE_BUILD_DIR [WORKDIR]
+set -euo pipefail
+src=${1:?usage: unzip-vs-peers.sh SOURCE_TREE RELEASE_BUILD_DIR [WORKDIR]}
+release=${2:?usage: unzip-vs-peers.sh SOURCE_TREE RELEASE_BUILD_DIR [WORKDIR]}
+cmake -S "$src" -B "$release" -DCMAKE_BUILD_TYPE=Release -DQM_WITH_WIN32=OFF >/dev/null
+cmake --build "$release" --target qmunzip -j 8 >/dev/null
+qmunzip=$release/bin/qmunzip
+# A folder of the run's own, inside WORKDIR when given: only that folder is removed afterwards.
+if [ -n "${3:-}" ]; then
+  mkdir -p "$3"
+  work=$(mktemp -d -p "$3")
+else
+  work=$(mktemp -d)
+fi
+trap 'rm -rf "$work"' EXIT
+
+dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
+python3 - "$work" "$dlls" <<'PY'
+import glob, os, random, shutil, sys
+work, dlls = sys.argv[1], sys.argv[2]
+random.seed(1)
+words = [''.join(random.choice('etaoinshrdlucmfwyp') for _ in range(random.randint(2, 10)))
+         for _ in range(4000)]
+def text(size):
+    out, n = [], 0
+    while n < size:
+        line = ' '.join(random.choice(words) for _ in range(random.randint(5, 14))) + '.\r\n'
+        out.append(line)
+        n += len(line)
+    return ''.join(out)[:size].encode()
+def put(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'wb') as f:
+        f.write(data)
+# The application: the smaller half of Wine's DLLs up to 55 MB, then documents to about 70 MB.
+app = os.path.join(work, 'app')
+total = 0
+for dll in sorted(glob.glob(os.path.join(dlls, '*.dll')), key=os.path.getsize):
+    size = os.path.getsize(dll)
+    if total + size > 55 * 2**20:
+        break
+    folder = 'bin' if len(os.path.basename(dll)) % 3 else 'bin/plugins'
+    os.makedirs(os.path.join(app, folder), exist_ok=True)
+    shutil.copyfile(dll, os.path.join(app, folder, os.path.basename(dll)))
+    total += size
+i = 0
+while total < 70 * 2**20:
+    size = random.choice([1500, 4000, 9000, 20000])
+    put(os.path.join(app, 'docs', 'part%d' % (i % 9), 'topic%04d.txt' % i), text(size))
+    total += size
+    i += 1
+# 20,000 small files in 20 folders.
+for i in range(20000):
+    put(os.path.join(work, 'small', 'd%02d' % (i % 20), 'f%05d.txt' % i),
+        text(random.randint(200, 3000)))
+# One 200 MB file: text with a run of noise every few megabytes.
+with open(os.path.join(work, 'large.bin'), 'wb') as f:
+    chunk = text(4 * 2**20)
+    for i in range(50):
+        f.write(chunk[:3 * 2**20] + random.randbytes(2**20))
+# One 200 MB file that deflate cannot shrink, stored.
+with open(os.path.join(work, 'stored.bin'), 'wb') as f:
+    for i in range(50):
+        f.write(random.randbytes(4 * 2**20))
+PY
+(cd "$work/app" && zip -q -r ../app.zip .)
+(cd "$work/small" && zip -q -r ../small.zip .)
+(cd "$work" && zip -q large.zip large.bin && zip -q -0 stored.zip stored.bin)
+rm -rf "$work/app" "$work/small" "$work/large.bin" "$work/stored.bin"
+
+now() { date +%s.%N; }
+median() { sort -g | sed -n 3p; }
+tools=(qmunzip unzip bsdtar)
+extract() {  # TOOL ARCHIVE FOLDER [COMMAND THAT RUNS IT ...]
+  local tool=$1 archive=$2 folder=$3
+  shift 3
+  case $tool in
+    qmunzip) "$@" "$qmunzip" "$archive" "$folder" ;;
+    unzip) "$@" unzip -o -q -j "$archive" -d "$folder" ;;
+    bsdtar) "$@" bsdtar -xf "$archive" -C "$folder" ;;
+  esac
+}
+out=$work/out
+fail=0
+for name in app small large stored; do
+  archive=$work/$name.zip
+  bytes=$(unzip -Zt "$archive" | sed -n 's/.* \([0-9]*\) bytes uncompressed.*/\1/p')
+  files=$(unzip -Z1 "$archive" | grep -vc '/$')
+  declare -A times=()
+  for round in 0 1 2 3 4 5; do  # round 0 warms the cache and is not counted
+    for tool in "${tools[@]}"; do
+      # The last run's output gone and the disk's backlog written, so no run pays for another's.
+      rm -rf "$out" && mkdir "$out" && sync
+      s=$(now); extract "$tool" "$archive" "$out"; e=$(now)
+      [ "$round" = 0 ] || times[$tool]+="$(echo "$e - $s" | bc) "
+    done
+  done
+  count=$(find "$out" -type f | wc -l)  # bsdtar's run, the last: every file is there
+  [ "$count" = "$files" ] || { echo "$name: bsdtar wrote $count of $files files"; fail=1; }
+  rm -rf "$out" && mkdir "$out" && "$qmunzip" "$archive" "$out"
+  count=$(find "$out" -type f | wc -l)
+  [ "$count" = "$files" ] || { echo "$name: qmunzip wrote $count of $files files"; fail=1; }
+  declare -A med=() mem=()
+  for tool in "${tools[@]}"; do
+    med[$tool]=$(printf '%s\n' ${times[$tool]} | median)
+    rm -rf "$out" && mkdir "$out"
+    extract "$tool" "$archive" "$out" /usr/bin/time -f %M -o "$work/peak"  # in KB
+    mem[$tool]=$(tail -1 "$work/peak")
+  done
+  printf '%-7s %6d files %10d bytes:' "$name" "$files" "$bytes"
+  for tool in "${tools[@]}"; do
+    printf '  %s %.3fs %.0f MB/s %d KB' "$tool" "${med[$tool]}" \
+      "$(echo "$bytes / ${med[$tool]} / 1048576" | bc -l)" "${mem[$tool]}"
+  done
+  echo
+  faster=unzip
+  if [ "$(echo "${med[bsdtar]} < ${med[unzip]}" | bc)" = 1 ]; then faster=bsdtar; fi
+  vs_unzip=$(echo "scale=3; ${med[unzip]} / ${med[qmunzip]}" | bc)
+  vs_bsdtar=$(echo "scale=3; ${med[bsdtar]} / ${med[qmunzip]}" | bc)
+  echo "        throughput ratio: qmunzip/unzip $vs_unzip, qmunzip/bsdtar $vs_bsdtar (faster peer: $faster)"
+  goal=1.0
+  [ "$name" = stored ] && goal=0.95
+  best=$(echo "${med[$faster]} / ${med[qmunzip]}" | bc -l)
+  if [ "$(echo "$best >= $goal" | bc)" != 1 ]; then
+    echo "        MISSED: target is at least $goal of the faster peer's throughput"
+    fail=1
+  fi
+  if [ "${mem[qmunzip]}" -ge 32768 ]; then
+    echo "        MISSED: peak memory ${mem[qmunzip]} KB, target under 32 MB"
+    fail=1
+  fi
+  unset times med mem
+done
+exit $fail

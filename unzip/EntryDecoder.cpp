@@ -1,0 +1,84 @@
+#include "unzip/EntryDecoder.h"
+
+#include <zlib.h>
+
+#include "unzip/CheckedSink.h"
+#include "unzip/RangeSource.h"
+#include "unzip/ZipFormat.h"
+
+namespace qm::unzip {
+
+namespace {
+
+// Large enough that a big file moves in few system calls, small enough to stay in the cache.
+constexpr std::size_t kInputChunk = 256 * 1024;
+constexpr std::size_t kOutputChunk = 256 * 1024;
+
+}  // namespace
+
+// zlib's raw inflate (no zlib or gzip wrapper, as ZIP stores it), reset for each entry. Into
+// 256 KB of output at a time it measured faster than zlib's callback inflateBack(), whose 32 KB
+// window cuts the fast decoding loop short at every window full.
+struct EntryDecoder::Inflater {
+  z_stream z{};
+  bool ready = false;
+  Inflater() { ready = inflateInit2(&z, -MAX_WBITS) == Z_OK; }
+  ~Inflater() {
+    if (ready) inflateEnd(&z);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+};
+
+EntryDecoder::EntryDecoder() : input_(kInputChunk), output_(kOutputChunk) {}
+
+EntryDecoder::~EntryDecoder() = default;
+
+bool EntryDecoder::Decode(ArchiveReader& archive, const ZipEntry& entry, platform::Stream& out) {
+  if (entry.method == zip::kStored) return Copy(archive, entry, out);
+  if (entry.method == zip::kDeflated) return Inflate(archive, entry, out);
+  return false;
+}
+
+bool EntryDecoder::Copy(ArchiveReader& archive, const ZipEntry& entry, platform::Stream& out) {
+  RangeSource source(archive, entry.dataOffset, entry.compressedSize);
+  CheckedSink sink(out, entry.size);
+  while (source.Remaining() > 0) {
+    const auto chunk = source.Next(output_);
+    if (!chunk || !sink.Put(*chunk)) return false;
+  }
+  return sink.Complete(entry.crc);
+}
+
+bool EntryDecoder::Inflate(ArchiveReader& archive, const ZipEntry& entry, platform::Stream& out) {
+  if (!inflater_) inflater_ = std::make_unique<Inflater>();
+  z_stream& z = inflater_->z;
+  if (!inflater_->ready || inflateReset(&z) != Z_OK) return false;
+  RangeSource source(archive, entry.dataOffset, entry.compressedSize);
+  CheckedSink sink(out, entry.size);
+  z.avail_in = 0;
+  std::size_t filled = 0;  // output gathers across input chunks, so the file gets large writes
+  for (;;) {
+    if (z.avail_in == 0 && source.Remaining() > 0) {
+      const auto chunk = source.Next(input_);
+      if (!chunk) return false;
+      z.next_in = const_cast<Bytef*>(chunk->data());  // zlib only reads it
+      z.avail_in = static_cast<uInt>(chunk->size());
+    }
+    z.next_out = output_.data() + filled;
+    z.avail_out = static_cast<uInt>(output_.size() - filled);
+    const int result = inflate(&z, Z_NO_FLUSH);
+    filled = output_.size() - z.avail_out;
+    if (result == Z_STREAM_END || filled == output_.size()) {
+      if (!sink.Put(std::span(output_).first(filled))) return false;
+      filled = 0;
+    }
+    if (result == Z_STREAM_END) break;
+    // Z_BUF_ERROR: no progress, so the stream is cut; anything else: damaged data.
+    if (result != Z_OK) return false;
+  }
+  // Bytes left behind the stream's end mean its compressed size is not the one declared.
+  return z.avail_in == 0 && source.Remaining() == 0 && sink.Complete(entry.crc);
+}
+
+}  // namespace qm::unzip

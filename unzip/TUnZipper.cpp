@@ -1,0 +1,96 @@
+#include "unzip/TUnZipper.h"
+
+#include "platform/Exception.h"
+#include "unzip/ArchiveReader.h"
+#include "unzip/DosDateTime.h"
+#include "unzip/EntryDecoder.h"
+#include "unzip/OutputFile.h"
+#include "unzip/UnZipError.h"
+#include "unzip/WildcardMask.h"
+#include "unzip/ZipDirectory.h"
+
+namespace qm::unzip {
+
+namespace {
+
+constexpr std::uint32_t kDosAttributes = platform::kAttrReadOnly | platform::kAttrHidden |
+                                         platform::kAttrSystem | platform::kAttrArchive;
+
+// The entry's DOS attributes. Archivers on Unix store the file's mode above them and may leave
+// them empty (bsdtar does), so there a mode without any write permission means read-only too.
+std::uint32_t AttributesOf(const ZipEntry& entry) {
+  constexpr std::uint16_t kUnixHost = 3;
+  std::uint32_t attributes = entry.externalAttributes & kDosAttributes;
+  const std::uint32_t mode = entry.externalAttributes >> 16;
+  if (entry.versionMadeBy >> 8 == kUnixHost && mode != 0 && (mode & 0222) == 0) {
+    attributes |= platform::kAttrReadOnly;
+  }
+  return attributes;
+}
+
+}  // namespace
+
+TUnZipper::TUnZipper(platform::FileSystem& files) : files_(files) {}
+
+void TUnZipper::SetFileName(const std::string& archivePath) {
+  open_ = false;
+  entries_.clear();
+  if (!files_.FileExists(archivePath)) {
+    throw EUnZipError(FormatText("The archive \"%s\" does not exist.", {archivePath}));
+  }
+  const auto stream = files_.OpenFile(archivePath, platform::FileOpen::Read);
+  const std::int64_t size = stream->Size();
+  if (size <= 0) throw EUnZipError(FormatText("The archive \"%s\" is empty.", {archivePath}));
+  ArchiveReader archive(*stream, static_cast<std::uint64_t>(size));
+  entries_ = ReadZipDirectory(archive, archivePath);
+  archivePath_ = archivePath;
+  archiveSize_ = static_cast<std::uint64_t>(size);
+  open_ = true;
+}
+
+void TUnZipper::SetBaseDirectory(const std::string& folder) {
+  if (!files_.DirectoryExists(folder)) {
+    throw EUnZipError(FormatText("The folder \"%s\" does not exist.", {folder}));
+  }
+  baseDirectory_ = folder;
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') baseDirectory_ += '\\';
+}
+
+void TUnZipper::ExtractFiles(const std::string& mask) {
+  if (!open_) throw EUnZipError("No archive is open.");
+  std::unique_ptr<platform::Stream> stream;
+  try {
+    stream = files_.OpenFile(archivePath_, platform::FileOpen::Read);
+  } catch (const EStreamError&) {
+    return;  // every entry fails to read
+  }
+  // Another file in its place: the directory read before no longer describes it.
+  if (stream->Size() != static_cast<std::int64_t>(archiveSize_)) return;
+  ArchiveReader archive(*stream, archiveSize_);
+  EntryDecoder decoder;
+  for (const ZipEntry& entry : entries_) {
+    if (!entry.problem.empty() || entry.folder || !MatchesMask(mask, entry.fileName)) continue;
+    try {
+      ExtractEntry(archive, decoder, entry);
+    } catch (const Exception&) {
+      // Skipped without a word, as a failing entry is.
+    }
+  }
+}
+
+void TUnZipper::ExtractEntry(ArchiveReader& archive, EntryDecoder& decoder, const ZipEntry& entry) {
+  OutputFile file(files_, baseDirectory_, entry.fileName);
+  if (file.Stream() == nullptr || !decoder.Decode(archive, entry, *file.Stream()) ||
+      !file.Commit()) {
+    return;
+  }
+  // The file is whole; a time or attribute the system refuses does not undo it.
+  if (const auto time = LocalTimeOfDos(entry.dosDate, entry.dosTime)) {
+    files_.SetModifiedTime(file.Path(), *time);
+  }
+  // A new file carries the archive attribute alone, so only other attributes need a call.
+  const std::uint32_t attributes = AttributesOf(entry);
+  if (attributes != platform::kAttrArchive) files_.SetAttributes(file.Path(), attributes);
+}
+
+}  // namespace qm::unzip

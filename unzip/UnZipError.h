@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Exception.h"
+
+namespace qm::unzip {
+
+// An archive that cannot be opened or read at all, or a destination folder that is not there;
+// the message names the file or folder. A single entry that fails raises nothing.
+class EUnZipError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+}  // namespace qm::unzip
