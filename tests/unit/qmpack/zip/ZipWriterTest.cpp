@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 
 #include "platform/Exception.h"
 #include "platform/Stream.h"
+#include "platform/sim/SimFileSystem.h"
 #include "tests/unit/qmpack/zip/ZipTestFiles.h"
 #include "tools/qmpack/zip/ZipCheck.h"
+#include "unzip/TUnZipper.h"
 
 namespace qm::qmpack {
 namespace {
@@ -108,6 +113,39 @@ TEST(ZipWriter, SameInputGivesTheSameBytes) {
   fs::last_write_time(f.Path() / "copy/a.txt",
                       fs::file_time_type::clock::now() - std::chrono::hours(50000));
   EXPECT_NE(Zip(f.Path() / "copy", std::nullopt), Zip(f.Path() / "src", std::nullopt));
+}
+
+// A file packed on a machine two hours east of UTC shows, once the setup's extractor has put it
+// on the user's disk, the time the vendor's clock showed: DOS times are wall times on both sides.
+TEST(ZipWriter, AFilesTimeComesOutAsTheVendorsClockShowedIt) {
+  TempFolder f;
+  f.Write("src/ReadMe.txt", "read me");
+  const auto moment = std::chrono::sys_seconds(std::chrono::seconds(1709214331));  // 13:45:31 UTC
+  fs::last_write_time(f.Path() / "src/ReadMe.txt", std::chrono::file_clock::from_sys(moment));
+  std::vector<std::uint8_t> zip;
+  {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    ::setenv("TZ", "XYZ-2", 1);
+    ::tzset();
+    zip = Zip(f.Path() / "src", std::nullopt);
+    if (old) {
+      ::setenv("TZ", saved.c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  platform::sim::SimFileSystem machine;
+  machine.SeedFile("C:\\Temp\\App.Zip", zip);
+  ASSERT_TRUE(machine.CreateDirectories("C:\\Quillmark"));
+  unzip::TUnZipper unzipper(machine);
+  unzipper.SetFileName("C:\\Temp\\App.Zip");
+  unzipper.SetBaseDirectory("C:\\Quillmark");
+  unzipper.ExtractFiles("*.*");
+  const auto found = machine.FindFirst("C:\\Quillmark\\ReadMe.txt");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->modified, (platform::LocalTime{2024, 2, 29, 15, 45, 30}));
 }
 
 TEST(ZipWriter, PacksALargeFileInSeveralChunks) {
