@@ -1,6 +1,7 @@
 #include "tools/qmpack/check/PackageCheck.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,8 +11,10 @@
 #include "platform/BitmapReader.h"
 #include "platform/Exception.h"
 #include "platform/Windows1252.h"
+#include "platform/sim/SimFileSystem.h"
 #include "tools/qmpack/check/TextChecks.h"
 #include "tools/qmpack/zip/ZipCheck.h"
+#include "unzip/TUnZipper.h"
 
 namespace qm::qmpack {
 
@@ -131,6 +134,9 @@ void CheckMailProg(const std::optional<std::string>& mailProg, Findings& finding
                    hint + ": the setup would serve neither mail program.");
 }
 
+// The archive as the setup's own extractor installs it, onto a simulated disk, so that check and
+// setup agree on what is installed by construction; qmpack's inspection of every entry says why
+// one is not, and where qmpack's rules are stricter than what the extractor does, warns.
 void CheckArchive(const std::optional<std::vector<std::uint8_t>>& archive, Findings& findings) {
   const std::string shown = Record(names::kApplicationRecord);
   if (!archive || archive->empty()) {
@@ -138,15 +144,80 @@ void CheckArchive(const std::optional<std::vector<std::uint8_t>>& archive, Findi
                      ": the setup would install no files.");
     return;
   }
-  int faults = 0;
-  const std::vector<ZipEntryInfo> entries = InspectZip(*archive, [&](const std::string& cause) {
-    findings.Problem(shown + ": " + cause + "; the setup would not install it.");
-    ++faults;
+  std::vector<std::string> archiveFaults;
+  std::map<std::string, std::string> entryFaults;  // the first, by stored name
+  InspectZip(*archive, [&](const std::string& entry, const std::string& cause) {
+    if (entry.empty()) {
+      archiveFaults.push_back(cause);
+    } else {
+      entryFaults.emplace(entry, cause);
+    }
   });
-  const bool anyFile = std::any_of(entries.begin(), entries.end(), [](const ZipEntryInfo& e) {
-    return !e.name.empty() && e.name.back() != '/' && e.name.back() != '\\';
-  });
-  if (!anyFile && faults == 0) findings.Problem(shown + " holds no files to install.");
+
+  const char kArchive[] = "C:\\Temp\\App.Zip";
+  const char kDestination[] = "C:\\Program Files\\Velko\\Quillmark\\";
+  platform::sim::SimFileSystem disk;
+  disk.SeedFile(kArchive, *archive);
+  disk.CreateDirectories(kDestination);
+  unzip::TUnZipper unzipper(disk);
+  try {
+    unzipper.SetFileName(kArchive);
+  } catch (const Exception& error) {
+    if (archiveFaults.empty()) archiveFaults.push_back(error.what());
+    for (const std::string& cause : archiveFaults) {
+      findings.Problem(shown + ": " + cause + "; the setup would install no files.");
+    }
+    return;
+  }
+  unzipper.SetBaseDirectory(kDestination);
+  unzipper.ExtractFiles("*.*");
+
+  std::map<std::string, std::vector<const unzip::ZipEntry*>> byFile;  // by folded file name
+  for (const unzip::ZipEntry& entry : unzipper.Entries()) {
+    if (!entry.folder) byFile[platform::FoldText(entry.fileName)].push_back(&entry);
+  }
+  bool anyInstalled = false;
+  const int problemsBefore = findings.Count(Findings::Kind::Problem);
+  for (const unzip::ZipEntry& entry : unzipper.Entries()) {
+    if (entry.folder) continue;
+    const std::string name = "\"" + Shown(entry.storedName) + "\"";
+    const auto fault = entryFaults.find(entry.storedName);
+    const std::vector<const unzip::ZipEntry*>& same = byFile[platform::FoldText(entry.fileName)];
+    if (!entry.problem.empty()) {
+      findings.Problem(shown + ": the setup would not install " + name + ": " + entry.problem +
+                       ".");
+      continue;
+    }
+    if (same.size() > 1) {
+      if (same.back() == &entry) {
+        findings.Problem(shown + ": " + std::to_string(same.size()) +
+                         " entries would be installed as one file, " + Shown(entry.fileName) +
+                         "; the last of them stays.");
+      }
+      continue;
+    }
+    const auto installed = disk.FindFirst(kDestination + entry.fileName);
+    if (!installed || static_cast<std::uint64_t>(installed->size) != entry.size) {
+      findings.Problem(
+          shown + ": the setup would not install " + name + ": " +
+          (fault != entryFaults.end() ? fault->second : std::string("its data does not unpack")) +
+          ".");
+      continue;
+    }
+    anyInstalled = true;
+    if (platform::SameText(entry.fileName, names::kLicenseFile) ||
+        platform::SameText(entry.fileName, names::kUninstallDataFile)) {
+      findings.Problem(shown + ": the setup writes " + Shown(entry.fileName) +
+                       " itself, over the one the archive installs.");
+    } else if (fault != entryFaults.end()) {
+      findings.Warning(shown + ": the setup installs " + name + ", but qmpack build would " +
+                       "refuse the archive: " + fault->second + ".");
+    }
+  }
+  for (const std::string& cause : archiveFaults) findings.Problem(shown + ": " + cause + ".");
+  if (!anyInstalled && findings.Count(Findings::Kind::Problem) == problemsBefore) {
+    findings.Problem(shown + " holds no files to install.");
+  }
 }
 
 void CheckLicense(const std::optional<std::vector<std::uint8_t>>& license, Findings& findings) {

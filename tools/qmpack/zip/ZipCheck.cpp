@@ -83,7 +83,7 @@ void CheckData(std::span<const std::uint8_t> data, const ZipEntryInfo& e,
 }
 
 void InspectEntries(std::span<const std::uint8_t> zip, std::vector<ZipEntryInfo>& entries,
-                    const std::function<void(const std::string&)>& report) {
+                    const ZipFaultReport& report) {
   const Reader r{zip};
   if (zip.size() < kEndSize) Refuse("the file is too short");
   // The end record is the last signature whose comment reaches exactly to the end of the file.
@@ -188,7 +188,7 @@ void InspectEntries(std::span<const std::uint8_t> zip, std::vector<ZipEntryInfo>
       CheckData(zip.subspan(static_cast<std::size_t>(data), e.compressedSize), e, shown);
       entries.push_back(std::move(e));
     } catch (const EntryFault& fault) {
-      report(fault.cause);
+      report(e.name, fault.cause);
     }
     at = next;
   }
@@ -201,18 +201,18 @@ void InspectEntries(std::span<const std::uint8_t> zip, std::vector<ZipEntryInfo>
 }  // namespace
 
 std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
-  return InspectZip(zip, [](const std::string& cause) {
+  return InspectZip(zip, [](const std::string&, const std::string& cause) {
     throw Exception("Not a valid ZIP archive: " + cause + ".");
   });
 }
 
 std::vector<ZipEntryInfo> InspectZip(std::span<const std::uint8_t> zip,
-                                     const std::function<void(const std::string&)>& report) {
+                                     const ZipFaultReport& report) {
   std::vector<ZipEntryInfo> entries;
   try {
     InspectEntries(zip, entries, report);
   } catch (const ArchiveFault& fault) {
-    report(fault.cause);
+    report("", fault.cause);
   }
   return entries;
 }

@@ -25,10 +25,13 @@ struct ZipEntryInfo {
 // naming the first fault.
 std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip);
 
+// Told a fault: the entry's name as stored (empty for the archive as a whole) and the cause.
+using ZipFaultReport = std::function<void(const std::string& entry, const std::string& cause)>;
+
 // The same checks, reporting every fault instead of the first: each entry's own faults (its
 // data, its name, its place) and then the next entry; a fault of the archive as a whole (its end
 // record, its directory, data two entries share) ends the inspection. The entries that passed.
 std::vector<ZipEntryInfo> InspectZip(std::span<const std::uint8_t> zip,
-                                     const std::function<void(const std::string& cause)>& report);
+                                     const ZipFaultReport& report);
 
 }  // namespace qm::qmpack

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "datafile/PackageNames.h"
+#include "platform/ByteOrder.h"
 #include "tests/support/Bytes.h"
 #include "tests/unit/datafile/ContainerBuilder.h"
 #include "tests/unit/pefile/TestPeBuilder.h"
@@ -30,6 +31,39 @@ Bytes Zip(const std::map<std::string, std::string>& files) {
   platform::MemoryStream out;
   if (!files.empty()) WriteZip(ScanFolder(f.Path() / "src", 315532800), out);
   return out.Bytes();
+}
+
+// The archive with names changed in both their headers, each to one of the same length (to
+// names qmpack itself would never pack).
+Bytes Renamed(Bytes zip, const std::map<std::string, std::string>& names) {
+  for (const auto& [from, to] : names) {
+    for (auto at = zip.begin();
+         (at = std::search(at, zip.end(), from.begin(), from.end())) != zip.end();) {
+      at = std::copy(to.begin(), to.end(), at);
+    }
+  }
+  return zip;
+}
+
+// A one-entry archive whose deflated data is followed by a byte its sizes count.
+Bytes WithBytesAfterTheData(Bytes zip) {
+  const std::size_t nameLength = platform::ReadU16(zip, 26, "the name's length");
+  const std::size_t dataEnd = 30 + nameLength + platform::ReadU32(zip, 18, "the size");
+  zip.insert(zip.begin() + static_cast<std::ptrdiff_t>(dataEnd), 0x00);
+  const std::size_t central = dataEnd + 1;
+  platform::PutU32(zip, 18, platform::ReadU32(zip, 18, "the size") + 1);
+  platform::PutU32(zip, central + 20, platform::ReadU32(zip, central + 20, "the size") + 1);
+  const std::size_t end = zip.size() - 22;
+  platform::PutU32(zip, end + 16, platform::ReadU32(zip, end + 16, "the directory") + 1);
+  return zip;
+}
+
+// A one-entry archive whose entry says it was made on Unix as a symbolic link.
+Bytes AsSymbolicLink(Bytes zip) {
+  const std::size_t central = zip.size() - 22 - 46 - platform::ReadU16(zip, 26, "the name");
+  platform::PutU16(zip, central + 4, 0x0314);  // made by Unix, version 2.0
+  platform::PutU32(zip, central + 38, 0120777u << 16);
+  return zip;
 }
 
 // The records of a sound package, in the order qmpack writes them.
@@ -95,13 +129,7 @@ TEST(CheckPackage, FindsWhatTheSetupWouldFailOnSkipOrShowWrongly) {
   const Bytes badZip = [] {
     Bytes zip = Zip({{"a.txt", std::string(3000, 'a')}, {"cxn.txt", "x"}, {"b.txt", "b"}});
     zip[30 + 5 + 8] ^= 0xFF;  // a.txt's deflated data
-    // Renamed in both its headers to a name qmpack would never have packed.
-    const std::string from = "cxn.txt";
-    for (auto at = zip.begin();
-         (at = std::search(at, zip.end(), from.begin(), from.end())) != zip.end();) {
-      at[1] = 'o';
-    }
-    return zip;
+    return Renamed(zip, {{"cxn.txt", "con.txt"}});
   }();
   struct Case {
     const char* what;
@@ -117,7 +145,32 @@ TEST(CheckPackage, FindsWhatTheSetupWouldFailOnSkipOrShowWrongly) {
       {"an archive with a damaged entry and a name the setup refuses",
        Package(With(good, "Application", badZip)),
        {{Kind::Problem, "entry \"a.txt\""},
-        {Kind::Problem, "\"con.txt\" is a reserved device name; the setup would not install it"}}},
+        {Kind::Problem,
+         "the setup would not install \"con.txt\": its name is refused: "
+         "\"con.txt\" is a reserved device name."}}},
+      {"two entries the setup puts in one place, and its own licence file",
+       Package(With(good, "Application",
+                    Renamed(Zip({{"a/ReadMe.txt", "one"},
+                                 {"b/ReadMx.txt", "two"},
+                                 {"Licence.Rtf", "not the licence"}}),
+                            {{"b/ReadMx.txt", "b/ReadMe.txt"}, {"Licence.Rtf", "License.Rtf"}}))),
+       {{Kind::Problem,
+         "Setup/Application: the setup writes License.Rtf itself, over the one "
+         "the archive installs"},
+        {Kind::Problem,
+         "2 entries would be installed as one file, ReadMe.txt; the last of them "
+         "stays"}}},
+      {"bytes after an entry's data",
+       Package(With(good, "Application",
+                    WithBytesAfterTheData(Zip({{"a.txt", std::string(40, 'a')}})))),
+       {{Kind::Problem,
+         "the setup would not install \"a.txt\": entry \"a.txt\" has bytes after "
+         "its compressed data"}}},
+      {"an entry the setup installs though qmpack build refuses it",
+       Package(With(good, "Application", AsSymbolicLink(Zip({{"a.txt", "target"}})))),
+       {{Kind::Warning,
+         "the setup installs \"a.txt\", but qmpack build would refuse the archive: "
+         "entry \"a.txt\" is a symbolic link"}}},
       {"an archive without files",
        Package(With(good, "Application",
                     Bytes{0x50, 0x4B, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})),

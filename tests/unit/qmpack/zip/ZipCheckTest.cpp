@@ -173,8 +173,13 @@ TEST(ZipCheck, InspectingReportsEveryFaultyEntryAndKeepsTheGoodOnes) {
   const std::size_t cc = Find(bytes, 0x02014B50, 2);
   for (int i = 0; i < 5; ++i) bytes[c + 30 + i] = bytes[cc + 46 + i] = "con.t"[i];
   std::vector<std::string> reported;
+  std::vector<std::string> faulty;
   const std::vector<ZipEntryInfo> passed =
-      InspectZip(bytes, [&](const std::string& cause) { reported.push_back(cause); });
+      InspectZip(bytes, [&](const std::string& entry, const std::string& cause) {
+        faulty.push_back(entry);
+        reported.push_back(cause);
+      });
+  EXPECT_EQ(faulty, (std::vector<std::string>{"a.txt", "con.t"}));
   ASSERT_EQ(reported.size(), 2u);
   EXPECT_EQ(reported[0].rfind("entry \"a.txt\" ", 0), 0u) << reported[0];
   EXPECT_NE(reported[1].find("\"con.t\" is a reserved device name"), std::string::npos)
@@ -192,9 +197,13 @@ TEST(ZipCheck, InspectingReportsEveryFaultyEntryAndKeepsTheGoodOnes) {
 
   reported.clear();
   std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 3);
-  EXPECT_TRUE(
-      InspectZip(cut, [&](const std::string& cause) { reported.push_back(cause); }).empty());
+  faulty.clear();
+  EXPECT_TRUE(InspectZip(cut, [&](const std::string& entry, const std::string& cause) {
+                faulty.push_back(entry);
+                reported.push_back(cause);
+              }).empty());
   EXPECT_EQ(reported, std::vector<std::string>{"no end of central directory record"});
+  EXPECT_EQ(faulty, std::vector<std::string>{""});
 }
 
 TEST(ZipCheck, RefusesNamesTheSetupCannotInstall) {
