@@ -66,16 +66,18 @@ int RunCheck(const Arguments& args, Context& context) {
 std::string CheckHelp() {
   return "Reads a setup program or a package as the setup will read it and reports, one line\n"
          "each, every problem (what the setup would fail on or leave out) and every warning\n"
-         "(what it copes with that you should know), then a count. It checks the records and\n"
-         "those a lookup never reaches; the texts, their code page, the name the setup\n"
-         "registers and the folder it proposes, the mail program; the archive, installed by\n"
-         "the setup's own extractor onto a simulated disk, every entry unpacked and its CRC\n"
-         "checked, and the names the setup would refuse or put in one place; the licence; the\n"
-         "pictures. Of a setup program also: whether it is signed and\n"
-         "whether the signature still covers every byte, and the stub's own resources (the\n"
-         "wizard's pictures, the search clip, the icon, the manifest, the version).\n"
-         "The exit status is 1 when there is a problem, 0 when there is none (warnings do not\n"
-         "count).\n";
+         "(what it copes with that you should know), then a count. It checks:\n"
+         "  - the records, and those a lookup never reaches;\n"
+         "  - the texts and their code page, the name the setup registers, the folder it\n"
+         "    proposes, the mail program;\n"
+         "  - the archive, installed by the setup's own extractor onto a simulated disk, every\n"
+         "    entry unpacked and its CRC checked, and the names the setup would refuse or put\n"
+         "    in one place;\n"
+         "  - the licence and the pictures;\n"
+         "  - of a setup program also whether it is signed and the signature still covers every\n"
+         "    byte, and the stub's own resources (the wizard's pictures, the search clip, the\n"
+         "    icon, the manifest, the version information).\n"
+         "The exit status is 1 when there is a problem; warnings alone leave it 0.\n";
 }
 
 }  // namespace
