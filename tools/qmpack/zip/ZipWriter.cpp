@@ -39,27 +39,60 @@ File Open(const ZipSource& s) {
   return file;
 }
 
+// The archive's stream behind a buffer, so that the many small pieces of an archive of small
+// files (headers, short data) reach the system as a few large writes. Flush before the end.
 class Output {
  public:
-  explicit Output(platform::Stream& out) : out_(out) {}
+  explicit Output(platform::Stream& out) : out_(out), flushed_(Tell(out)) {
+    buffer_.reserve(kBuffer);
+  }
 
   void Bytes(const void* data, std::size_t size) {
     const auto* p = static_cast<const std::uint8_t*>(data);
+    if (buffer_.size() + size > kBuffer) Flush();
+    if (size >= kBuffer) {
+      Write(p, size);
+      flushed_ += size;
+      return;
+    }
+    buffer_.insert(buffer_.end(), p, p + size);
+  }
+  void Bytes(const std::vector<std::uint8_t>& bytes) { Bytes(bytes.data(), bytes.size()); }
+  std::uint64_t Position() const { return flushed_ + buffer_.size(); }
+  void Seek(std::uint64_t at) {
+    Flush();
+    out_.SetPosition(static_cast<std::int64_t>(at));
+    flushed_ = at;
+  }
+  void Truncate(std::uint64_t size) {
+    Flush();
+    out_.SetSize(static_cast<std::int64_t>(size));
+  }
+  void Flush() {
+    Write(buffer_.data(), buffer_.size());
+    flushed_ += buffer_.size();
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBuffer = 1 << 20;
+  static std::uint64_t Tell(platform::Stream& out) {
+    return static_cast<std::uint64_t>(out.Position());
+  }
+  void Write(const std::uint8_t* p, std::size_t size) {
     while (size > 0) {
       const auto part = static_cast<std::int32_t>(std::min<std::size_t>(size, 1 << 30));
-      if (out_.Write(p, part) != part)
+      if (out_.Write(p, part) != part) {
         throw Exception("Cannot write the archive: the disk is full.");
+      }
       p += part;
       size -= part;
     }
   }
-  void Bytes(const std::vector<std::uint8_t>& bytes) { Bytes(bytes.data(), bytes.size()); }
-  std::uint64_t Position() { return static_cast<std::uint64_t>(out_.Position()); }
-  void Seek(std::uint64_t at) { out_.SetPosition(static_cast<std::int64_t>(at)); }
-  void Truncate(std::uint64_t size) { out_.SetSize(static_cast<std::int64_t>(size)); }
 
- private:
   platform::Stream& out_;
+  std::uint64_t flushed_;  // the stream's position, where the buffer's bytes go
+  std::vector<std::uint8_t> buffer_;
 };
 
 struct Written {
@@ -216,10 +249,29 @@ void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out,
     const DeflateBlock& block = *piece.block;
     if (block.error) std::rethrow_exception(block.error);
     const ZipSource& s = sources[piece.entry];
-    if (piece.first) {
-      if (s.name.size() > 0xFFFF) {
-        throw Exception("The path \"" + PathText(s.path) + "\" is too long.");
+    if (piece.first && s.name.size() > 0xFFFF) {
+      throw Exception("The path \"" + PathText(s.path) + "\" is too long.");
+    }
+    if (piece.first && block.last) {
+      // A file of one block, most of them: all is known, so its header goes first, final, and
+      // the data that deflate did not shrink is at hand to be stored.
+      const bool store = block.packed.size() >= block.input.size();
+      const std::vector<std::uint8_t>& data = store ? block.input : block.packed;
+      const Written one{store ? kStored : kDeflated, block.crc, data.size(), block.input.size()};
+      const std::uint64_t at = o.Position();
+      LocalHeader(o, s, one);
+      o.Bytes(data);
+      if (o.Position() - base > kZipLimit) {
+        throw Exception("The files are too large for a ZIP archive (4 GB).");
       }
+      central.push_back({&s, one, at - base});
+      progress.bytesDone += block.input.size();
+      ++progress.entriesDone;
+      reader.Recycle(std::move(piece.block));
+      if (options.progress) options.progress(progress);
+      continue;
+    }
+    if (piece.first) {
       offset = o.Position();
       LocalHeader(o, s, Written{});
       dataStart = o.Position();
@@ -290,6 +342,7 @@ void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out,
   AppendU32(end, static_cast<std::uint32_t>(directory));
   AppendU16(end, 0);
   o.Bytes(end);
+  o.Flush();
 }
 
 }  // namespace qm::qmpack
