@@ -125,7 +125,9 @@ std::optional<std::size_t> PeImage::RvaToOffset(std::uint32_t rva, std::uint32_t
     return rva;
   }
   const SectionHeader* s = SectionAt(rva);
-  if (s == nullptr) return std::nullopt;
+  // A section without file data backs nothing, not even an empty range: its PointerToRawData is
+  // unchecked and may point anywhere.
+  if (s == nullptr || s->sizeOfRawData == 0) return std::nullopt;
   std::uint64_t backed = s->sizeOfRawData;
   if (s->virtualSize != 0) backed = std::min<std::uint64_t>(backed, s->virtualSize);
   const std::uint64_t inside = rva - s->virtualAddress;

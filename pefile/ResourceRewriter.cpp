@@ -36,6 +36,13 @@ std::vector<std::uint8_t> ReplaceResourceSection(const PeImage& image,
   });
   if (rsrc == sections.end()) Refuse("it has no resource section of its own");
   if (rsrc->sizeOfRawData == 0) Refuse("its resource section has no data");
+  // The new section is written from the old one's first byte on, and the headers before it are
+  // kept and patched: data that starts inside them would be written over them.
+  const std::uint64_t headersEnd = std::max<std::uint64_t>(
+      image.SizeOfHeaders(), sections.back().headerOffset + kSectionHeaderSize);
+  if (rsrc->pointerToRawData < headersEnd) {
+    Refuse("its resource section's data lies inside the headers");
+  }
 
   const DataDirectory relocations = image.Directory(kDirBaseReloc);
   std::vector<const SectionHeader*> behind;

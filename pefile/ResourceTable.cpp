@@ -243,13 +243,17 @@ std::vector<std::uint8_t> BuildResourceSection(const std::vector<ResourceEntry>&
   std::vector<const ResourceEntry*> leaves;
   for (std::size_t ti = 0; ti < types.size(); ++ti) {
     const TypeNode& t = types[ti];
-    PutU32(b, 16 + 8 * ti, nameField(t.type));
+    // nameField may append to b, so it runs before a span over b is taken for the write (the
+    // order of a call's arguments is the compiler's to choose).
+    const std::uint32_t typeField = nameField(t.type);
+    PutU32(b, 16 + 8 * ti, typeField);
     PutU32(b, 16 + 8 * ti + 4, kHighBit | typeAt[ti]);
     const std::size_t named = CountNamed(t.names, [](const NameNode& n) { return n.name; });
     WriteDirectoryHeader(b, typeAt[ti], named, t.names.size() - named);
     for (std::size_t ni = 0; ni < t.names.size(); ++ni, ++nameIndex) {
       const NameNode& n = t.names[ni];
-      PutU32(b, typeAt[ti] + 16 + 8 * ni, nameField(n.name));
+      const std::uint32_t nameValue = nameField(n.name);
+      PutU32(b, typeAt[ti] + 16 + 8 * ni, nameValue);
       PutU32(b, typeAt[ti] + 16 + 8 * ni + 4, kHighBit | nameAt[nameIndex]);
       WriteDirectoryHeader(b, nameAt[nameIndex], 0, n.languages.size());
       for (std::size_t li = 0; li < n.languages.size(); ++li) {
@@ -278,6 +282,11 @@ std::vector<std::uint8_t> BuildResourceSection(const std::vector<ResourceEntry>&
     PutU32(b, leaf + 4, static_cast<std::uint32_t>(data.size()));
     PutU32(b, leaf + 8, e.codePage);
   }
+  // Data of no bytes still needs an address inside the section: when the last data is empty, the
+  // section would end exactly where it begins, and a reader finds no section there.
+  const bool endsAtData = std::any_of(dataOffsets.begin(), dataOffsets.end(),
+                                      [&](const auto& d) { return d.second == b.size(); });
+  if (endsAtData) b.resize(b.size() + 8, 0);
   return b;
 }
 

@@ -11,6 +11,7 @@ QM_PACKAGES=(
   wine wine32:i386 wine64 xvfb xauth x11-utils fonts-liberation fonts-wine
   zip unzip libarchive-tools imagemagick clang-format locales
   openssl osslsigncode  # signing the demo setup with a throwaway certificate (tests/signing)
+  clang libclang-rt-14-dev  # the fuzz targets (fuzz/): libFuzzer and clang's sanitizer runtimes
   python3 time bc  # the benchmarks (ctest -C bench): input generation, peak memory, ratios
 )
 
@@ -61,7 +62,7 @@ qm_ensure_locale() {
 qm_build() {
   cmake -S "$QM_ROOT" -B "$QM_BUILD/native" -DCMAKE_BUILD_TYPE=Debug \
     -DQM_WIN32_BUILD_DIR="$QM_BUILD/win32" -DQM_SHIPPED_BUILD_DIR="$QM_BUILD/win32-shipped" \
-    </dev/null || return 1
+    -DQM_FUZZ_BUILD_DIR="$QM_BUILD/fuzz" </dev/null || return 1
   cmake --build "$QM_BUILD/native" -j "$QM_JOBS" -- -k </dev/null
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "pefile/PeChecksum.h"
+#include "pefile/ResourceRewriter.h"
 #include "pefile/ResourceTable.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exception.h"
@@ -239,6 +240,29 @@ TEST(Embedding, WritesNoTimeIntoTheResourceDirectories) {
   ASSERT_GT(stamps.size(), 10u);
   for (const std::uint32_t stamp : stamps) EXPECT_EQ(stamp, 0u);
   EXPECT_EQ(EmbedPackage(PeImage(stub), Package(5000), kTexts), setup);
+}
+
+// Found by fuzzing: a resource section whose data started at offset 0 was rewritten over the
+// headers, and the result was no program at all.
+TEST(Embedding, RefusesAResourceSectionWhoseDataLiesInTheHeaders) {
+  test::TestPe pe;
+  pe.sections.push_back({".rsrc", test::BuildResourceSection(0x1000, {})});
+  pe.directories[2] = {0x1000, 16};
+  const std::vector<std::uint8_t> built = pe.Build();
+  const ResourceEntry added{ResourceId::Number(kRtRcData), ResourceId::Text("SETRES"), 0, 0,
+                            std::make_shared<const std::vector<std::uint8_t>>(Package(10))};
+  for (const std::uint32_t offset : {0x0u, 0x100u}) {
+    SCOPED_TRACE(offset);
+    // The section's 0x200 bytes of data start at offset, and the file ends with them.
+    std::vector<std::uint8_t> bytes(built.begin(), built.begin() + offset + 0x200);
+    platform::PutU32(bytes, PeImage(built).Sections()[0].headerOffset + 20, offset);
+    try {
+      ReplaceResourceSection(PeImage(bytes), {added});
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find("inside the headers"), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(Embedding, RecognisesProgramsByTheirFirstBytes) {

@@ -50,6 +50,23 @@ TEST(PeImage, ReadsHeadersSectionsAndDirectories) {
   EXPECT_EQ(image.RvaToOffset(0x3C, 4), 0x3Cu);  // inside the headers
 }
 
+// Found by fuzzing: the empty range gave the section's unchecked PointerToRawData, past the end
+// of the file, and BytesAt a span there (a resource of no bytes placed in such a section).
+TEST(PeImage, ASectionWithoutFileDataBacksNoRange) {
+  TestPe pe;
+  pe.sections.push_back({".text", std::vector<std::uint8_t>(0x100, 0x90), 0x60000020});
+  pe.sections.push_back({".bss", {}, 0xC0000080, 0x400});
+  std::vector<std::uint8_t> bytes = pe.Build();
+  const std::size_t bssHeader = PeImage(bytes).Sections()[1].headerOffset;
+  platform::PutU32(bytes, bssHeader + 20, 0x004D0000);  // PointerToRawData, far past the end
+  const PeImage image(bytes);
+  for (const std::uint32_t rva : {0x2000u, 0x2010u}) {
+    EXPECT_FALSE(image.RvaToOffset(rva, 0)) << rva;
+    EXPECT_THROW(image.BytesAt(rva, 0, "an empty resource"), Exception) << rva;
+  }
+  EXPECT_EQ(image.RvaToOffset(0x1100, 0), 0x300u);  // the end of a section with data still is
+}
+
 TEST(PeImage, ReadsPe32Plus) {
   TestPe pe = ProgramWithExports({"DllMain"});
   pe.pe32Plus = true;

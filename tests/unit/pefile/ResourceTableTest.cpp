@@ -80,6 +80,25 @@ TEST(ResourceTable, BuiltSectionReadsBackTheSameEntriesInLoaderOrder) {
                                              "14/\"MAINICON\"/1033=1", "24/1/1033=4"}));
 }
 
+// Found by fuzzing: empty data placed last got the address just past the section, so the
+// rewritten program's resources could not be read back.
+TEST(ResourceTable, EmptyDataLastInTheSectionReadsBack) {
+  test::TestPe pe;
+  // The section's file data then ends with the built bytes, as the rewriter's does whenever their
+  // size is a multiple of the file alignment.
+  pe.fileAlignment = 8;
+  pe.sections.push_back({".text", std::vector<std::uint8_t>(16, 0x90), 0x60000020});
+  const std::uint32_t rva = pe.NextRva();
+  const auto empty = std::make_shared<const std::vector<std::uint8_t>>();
+  const std::vector<ResourceEntry> entries = {
+      {ResourceId::Number(kRtIcon), ResourceId::Number(1), 1033, 0,
+       std::make_shared<const std::vector<std::uint8_t>>(5, 1)},
+      {ResourceId::Number(kRtManifest), ResourceId::Number(1), 1033, 0, empty}};
+  pe.sections.push_back({".rsrc", BuildResourceSection(entries, rva)});
+  pe.directories[2] = {rva, static_cast<std::uint32_t>(pe.sections[1].data.size())};
+  EXPECT_EQ(DescribeAll(ReadResources(PeImage(pe.Build()))), DescribeAll(entries));
+}
+
 TEST(ResourceTable, SharedDataIsStoredOnce) {
   auto data = std::make_shared<const std::vector<std::uint8_t>>(5000, 0xAB);
   std::vector<ResourceEntry> entries = {

@@ -83,7 +83,10 @@ bool IsManifestKey(const std::string& key, std::string* spelling) {
 
 Manifest Manifest::Read(const std::filesystem::path& file, Context& context) {
   const std::vector<std::uint8_t> bytes = ReadFileBytes(context.files, context.NativePath(file));
-  const std::string content(bytes.begin(), bytes.end());
+  return Parse(std::string(bytes.begin(), bytes.end()), file);
+}
+
+Manifest Manifest::Parse(const std::string& content, const std::filesystem::path& file) {
   Manifest manifest;
   manifest.file_ = file;
   const std::filesystem::path base = file.parent_path().empty() ? "." : file.parent_path();

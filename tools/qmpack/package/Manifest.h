@@ -43,6 +43,9 @@ class Manifest {
  public:
   // Reads the file through the context's files.
   static Manifest Read(const std::filesystem::path& file, Context& context);
+  // The same from the file's content already in memory; file names the lines in messages and
+  // gives the base of relative paths.
+  static Manifest Parse(const std::string& content, const std::filesystem::path& file);
 
   // KEY=VALUE from the command line, the value read as in the file; paths in it are relative to
   // currentFolder.
