@@ -26,7 +26,7 @@ struct DeflateBlock {
   std::exception_ptr error;
 };
 
-inline constexpr std::size_t kDeflateBlockSize = 256 * 1024;
+inline constexpr std::size_t kDeflateBlockSize = 128 * 1024;
 inline constexpr std::size_t kDeflateWindow = 32 * 1024;
 
 // A raw deflate stream (zlib level 6), kept for block after block.

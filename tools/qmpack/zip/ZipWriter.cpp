@@ -228,7 +228,7 @@ void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out,
   // and writes what they made, in order, holding only so many blocks at a time.
   const unsigned workers = std::max(1u, options.workers);
   DeflatePool pool(workers == 1 ? 0 : workers);
-  const std::size_t inFlightLimit = workers == 1 ? 1 : 2 * std::size_t{workers} + 2;
+  const std::size_t inFlightLimit = workers == 1 ? 1 : 4 * std::size_t{workers} + 4;
   BlockReader reader(sources);
   std::deque<BlockReader::Piece> inFlight;
   ZipProgress progress;

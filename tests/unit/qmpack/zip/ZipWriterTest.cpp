@@ -11,6 +11,7 @@
 #include "platform/Stream.h"
 #include "platform/sim/SimFileSystem.h"
 #include "tests/unit/qmpack/zip/ZipTestFiles.h"
+#include "tools/qmpack/zip/DeflateBlocks.h"
 #include "tools/qmpack/zip/ZipCheck.h"
 #include "unzip/TUnZipper.h"
 
@@ -176,13 +177,13 @@ std::vector<std::uint8_t> ZipWith(const std::vector<ZipSource>& sources, unsigne
 
 // Files of every size around the block the workers deflate, and one that deflate cannot shrink.
 void MakeBlockSizes(TempFolder& f) {
-  constexpr std::size_t kBlock = 256 * 1024;
+  constexpr std::size_t kBlock = kDeflateBlockSize;
   const std::string text = Text(60000);  // about 900 KB that deflate shrinks
   for (const std::size_t size :
        {std::size_t{0}, std::size_t{1}, kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 17}) {
     f.Write("src/text" + std::to_string(size) + ".txt", text.substr(0, size));
   }
-  f.Write("src/random.bin", test::RandomBytes(2 * 256 * 1024 + 100, 4));
+  f.Write("src/random.bin", test::RandomBytes(2 * kDeflateBlockSize + 100, 4));
   // Repeats farther apart than a block, so a block that lost its dictionary would show.
   std::string repeats;
   const auto noise = test::RandomBytes(20000, 9);
@@ -249,13 +250,13 @@ TEST(ZipWriter, AFileThatCannotBeReadFailsTheArchiveWhateverTheWorkers) {
     TempFolder f;
     MakeBlockSizes(f);
     const std::vector<ZipSource> sources = ScanFolder(f.Path() / "src", kEpoch);
-    fs::remove(f.Path() / "src/text262144.txt");
+    const std::string gone = "text" + std::to_string(kDeflateBlockSize) + ".txt";
+    fs::remove(f.Path() / "src" / gone);
     try {
       ZipWith(sources, workers);
       ADD_FAILURE() << "written";
     } catch (const Exception& error) {
-      EXPECT_NE(std::string(error.what()).find("text262144.txt"), std::string::npos)
-          << error.what();
+      EXPECT_NE(std::string(error.what()).find(gone), std::string::npos) << error.what();
     }
   }
 }
