@@ -55,6 +55,9 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   std::optional<platform::FindData> FindFirst(const std::string& pattern) override {
     return inner_.FindFirst(pattern);
   }
+  std::vector<platform::FindData> FindAll(const std::string& pattern) override {
+    return inner_.FindAll(pattern);
+  }
   std::string CurrentFolder() override { return inner_.CurrentFolder(); }
   bool SetCurrentFolder(const std::string& folder) override {
     return inner_.SetCurrentFolder(folder);
