@@ -30,6 +30,7 @@ struct PackageContents {
   bool uninstaller = true;
   std::vector<std::string> installedNames;
   std::optional<std::vector<std::uint8_t>> uninstallerProgram;
+  DosTime uninstallerTime;  // SOURCE_DATE_EPOCH, or the stub's own time as a folder file's
   // Things the setup copes with that the vendor should know (a licence that is not Rich Text).
   std::vector<std::string> warnings;
 

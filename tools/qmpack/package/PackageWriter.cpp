@@ -1,13 +1,10 @@
 #include "tools/qmpack/package/PackageWriter.h"
 
-#include <ctime>
-
 #include "datafile/PackageNames.h"
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
 #include "tools/qmpack/StagingFile.h"
 #include "tools/qmpack/zip/ZipAppend.h"
-#include "tools/qmpack/zip/ZipWriter.h"
 
 namespace qm::qmpack {
 
@@ -20,25 +17,23 @@ void WriteBytes(datafile::TDataFile& container, const std::string& record,
   container.WriteData(kSetupSection, record, bytes.data(), static_cast<std::int32_t>(bytes.size()));
 }
 
-// The archive with the package's uninstaller as its last file, dated like the folder's files.
+// The archive with the package's uninstaller as its last file.
 std::vector<std::uint8_t> WithUninstaller(const std::vector<std::uint8_t>& zip,
                                           const PackageContents& contents) {
-  const std::int64_t when =
-      SourceDateEpoch().value_or(static_cast<std::int64_t>(std::time(nullptr)));
   return AppendToZip(zip, datafile::kUninstallerFile, *contents.uninstallerProgram,
-                     ToDosTime(when));
+                     contents.uninstallerTime);
 }
 
 }  // namespace
 
 void WritePackage(const PackageContents& contents, platform::Stream& target,
-                  platform::FileSystem& files, const std::string& name) {
+                  platform::FileSystem& files, const std::string& name, const ZipOptions& zip) {
   datafile::TDataFile container(target, name);
   std::size_t records = 0;
   if (contents.folderFiles) {
-    StagingFile zip(files, name + ".zip", name + ".zip");
-    const auto stream = zip.Create();
-    WriteZip(*contents.folderFiles, *stream);
+    StagingFile archive(files, name + ".zip", name + ".zip");
+    const auto stream = archive.Create();
+    WriteZip(*contents.folderFiles, *stream, zip);
     if (contents.uninstallerProgram) {
       stream->SetPosition(0);
       platform::MemoryStream packed;

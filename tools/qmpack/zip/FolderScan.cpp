@@ -22,13 +22,13 @@ std::string Utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+}  // namespace
+
 std::int64_t ModificationTime(const fs::path& path) {
   const auto stamp = fs::last_write_time(path);
   const auto system = std::chrono::file_clock::to_sys(stamp);
   return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
 }
-
-}  // namespace
 
 std::optional<std::int64_t> SourceDateEpoch() {
   const char* text = std::getenv("SOURCE_DATE_EPOCH");
@@ -68,7 +68,9 @@ std::vector<ZipSource> ScanFolder(const fs::path& folder, std::optional<std::int
     source.name = *name;
     source.path = entry.path();
     source.readOnly = (entry.status().permissions() & fs::perms::owner_write) == fs::perms::none;
-    source.time = ToDosTime(fixedTime ? *fixedTime : ModificationTime(entry.path()));
+    source.size = entry.file_size();
+    source.time =
+        fixedTime ? ToDosTime(*fixedTime) : ToLocalDosTime(ModificationTime(entry.path()));
     sources.push_back(std::move(source));
     if (sources.size() > kMaxEntries) {
       throw Exception("The folder \"" + Utf8(folder) + "\" holds more than 65535 files.");
