@@ -21,7 +21,7 @@ const char* SystemErrorText(long error);
 enum class FileOperation {
   Create,  // a file created or emptied (an open with a create mode), or one folder made
   Open,    // an existing file opened without creating
-  Write,   // one write to an open file
+  Write,   // one write to an open file; the stream takes no more after a failed one
   Rename,  // a rename, replacing or not
   Delete,  // a file deleted
 };

@@ -140,12 +140,15 @@ class SimFileStream : public Stream {
   }
 
   std::int32_t Write(const void* buffer, std::int32_t count) override {
-    if (!access_.write || count <= 0) return 0;
+    if (!access_.write || count <= 0 || failed_) return 0;
     const auto size = static_cast<std::int64_t>(node_.data.size());
-    const long fault = faults_.Note(FileOperation::Write, path_, {}, position_, size);
-    // A disk that fills during the write takes what still fits: here half of it.
-    if (fault != 0 && fault != kErrorDiskFull) return 0;
-    if (fault != 0) count /= 2;
+    if (const long fault = faults_.Note(FileOperation::Write, path_, {}, position_, size)) {
+      // What failed once fails again for this writer: a disk that filled stays full while it
+      // holds its file. A full disk takes what still fits of the write, here half of it.
+      failed_ = true;
+      if (fault != kErrorDiskFull) return 0;
+      count /= 2;
+    }
     std::int64_t end = position_ + count;
     const std::int64_t room = Room();
     if (end - size > room) end = size + room;  // the disk takes what fits
@@ -197,6 +200,7 @@ class SimFileStream : public Stream {
   const LocalTime& clock_;
   FileFaults& faults_;
   std::string path_;
+  bool failed_ = false;
   std::int64_t position_ = 0;
 };
 

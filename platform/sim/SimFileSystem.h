@@ -62,8 +62,9 @@ class SimFileSystem : public FileSystem {
   // The clock that creating and writing a file stamp it with.
   void SetNow(const LocalTime& now) { now_ = now; }
   // Counts the operations and fails the one a test plans, as a real disk would fail it: a
-  // create or an open raises with the error's text, a write takes what fits of a full disk and
-  // nothing for any other error, a rename, a delete or a folder's creation answers false.
+  // create or an open raises with the error's text; a write takes half of its bytes when the
+  // disk is full and nothing for any other error, and the stream takes nothing more; a rename,
+  // a delete or a folder's creation answers false.
   FileFaults& Faults() { return faults_; }
 
   struct Node;

@@ -129,29 +129,38 @@ TEST_P(SimFileFaults, TheNthOperationOfItsKindFailsAndNoOther) {
 INSTANTIATE_TEST_SUITE_P(Kinds, SimFileFaults, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SimFileFaultsWrite, AFullDiskTakesPartOfTheWriteAndOtherErrorsNothing) {
+// A writer that tries again after a short write meets the same full disk: a retry loop cannot
+// make a failed write whole. Another stream, opened afterwards, writes again.
+TEST(SimFileFaultsWrite, AFullDiskTakesPartOfTheWriteAndTheStreamNothingMore) {
   SimFileSystem files;
-  const auto stream = files.OpenFile("C:\\out.bin", FileOpen::Create);
+  auto stream = files.OpenFile("C:\\out.bin", FileOpen::Create);
   files.Faults().FailNth(FileOperation::Write, 2, kErrorDiskFull);
   EXPECT_EQ(stream->Write("abcd", 4), 4);
   EXPECT_EQ(stream->Write("efghij", 6), 3);
-  EXPECT_EQ(stream->Write("kl", 2), 2);
-  EXPECT_EQ(files.FileBytes("C:\\out.bin"), B("abcdefgkl"));
+  EXPECT_EQ(platform::WriteFully(*stream, "hij", 3), 0);
+  EXPECT_EQ(files.FileBytes("C:\\out.bin"), B("abcdefg"));
   const auto& struck = files.Faults().Struck();
   ASSERT_TRUE(struck);
   EXPECT_EQ(struck->subject, "C:\\out.bin");
   EXPECT_EQ(struck->offset, 4);
   EXPECT_EQ(struck->fileSize, 4);
+  EXPECT_EQ(files.Faults().Count(FileOperation::Write), 2);
 
+  stream.reset();
+  stream = files.OpenFile("C:\\out.bin", FileOpen::ReadWriteShared);
   files.Faults().FailNth(FileOperation::Write, 1, kErrorAccessDenied);
-  stream->SetPosition(0);
   EXPECT_EQ(stream->Write("XY", 2), 0);
-  EXPECT_EQ(stream->Write("XY", 2), 2);
-  EXPECT_EQ(files.FileBytes("C:\\out.bin"), B("XYcdefgkl"));
+  EXPECT_EQ(files.FileBytes("C:\\out.bin"), B("abcdefg"));
+  const auto again = files.OpenFile("C:\\out.bin", FileOpen::ReadWriteShared);
+  again->SetPosition(5);
+  EXPECT_EQ(again->Write("XY", 2), 2);
+  EXPECT_EQ(files.FileBytes("C:\\out.bin"), B("abcdeXY"));
   // The journal tells an overwrite from an append.
-  ASSERT_EQ(files.Faults().Journal().size(), 2u);
-  EXPECT_EQ(files.Faults().Journal()[1].offset, 0);
-  EXPECT_EQ(files.Faults().Journal()[1].fileSize, 9);
+  const auto& journal = files.Faults().Journal();
+  ASSERT_EQ(journal.size(), 3u);
+  EXPECT_EQ(journal[1].kind, FileOperation::Open);
+  EXPECT_EQ(journal[2].offset, 5);
+  EXPECT_EQ(journal[2].fileSize, 7);
 }
 
 // Only what would have worked counts: a fault cannot stop what fails anyway, and seeding the
