@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/System.h"
+
 namespace qm {
 
 // The setup's state for the whole run. Start-up fills it, the routines read and change it; the
@@ -22,6 +24,9 @@ struct SetupState {
   std::string InstallDir;
 
   std::string MailProgExe;  // the located mail program, or empty
+
+  // The running Windows, read once at start.
+  platform::WindowsVersion WinVersion;
 
   bool DefaultClientDiffers = false;
   bool MailProgClosed = false;

@@ -44,5 +44,7 @@ inline constexpr char kUninstallDataFile[] = "Uninstall.000";
 inline constexpr char kLicenseFile[] = "License.Rtf";
 // The application's own uninstaller in the destination folder, registered by the setup.
 inline constexpr char kUninstallerFile[] = "Uninstall.Exe";
+// The Outlook target's COM component among the installed files, registered by the setup.
+inline constexpr char kComponentFile[] = "Quillmark.Dll";
 
 }  // namespace qm::datafile

@@ -1,7 +1,104 @@
 #include "install/SetFiles.h"
 
-namespace qm::install {
+#include <algorithm>
+#include <exception>
 
-void SetFiles(platform::Machine&, SetupState&) {}
+#include "common/AddSlash.h"
+#include "common/GoSleep.h"
+#include "datafile/PackageNames.h"
+#include "datafile/TDataFile.h"
+#include "detect/GetMailProgExeFromQuick.h"
+#include "install/CheckAutoOE.h"
+#include "install/RegisterOCX.h"
+#include "install/RegistryNames.h"
+#include "platform/Exception.h"
+#include "platform/TRegistry.h"
+#include "unzip/TUnZipper.h"
+
+namespace qm::install {
+namespace {
+
+using namespace datafile;
+
+constexpr int kProgressSteps = 10;
+// SetCurrentDirectory's ERROR_PATH_NOT_FOUND, as the run-time library reports it.
+constexpr int kPathNotFound = 3;
+
+// The animation is timed, not tied to the extraction: 928 ms at the first step, 72 ms less at
+// each, 6040 ms in all.
+std::uint32_t StepWait(int step) {
+  return static_cast<std::uint32_t>(std::max(1000 - 72 * step, 200));
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+}  // namespace
+
+void SetFiles(platform::Machine& machine, SetupState& state, const std::string& destination,
+              InstallWindow& window) {
+  state.InstallDir = destination;
+  AddSlash(state.InstallDir);
+  // Whether this worked shows when the extractor is given the folder.
+  if (!machine.files.DirectoryExists(state.InstallDir)) {
+    machine.files.CreateDirectories(state.InstallDir);
+  }
+
+  window.SetProgressMax(kProgressSteps);
+  for (int step = 1; step <= kProgressSteps; ++step) {
+    window.SetProgressPosition(step);
+    GoSleep(machine.system, window, StepWait(step));
+  }
+
+  {
+    // The extractor's errors for a missing, empty or unreadable archive and a destination that
+    // was not made are the installation's: the error box, and nothing after it.
+    unzip::TUnZipper MyUnZip(machine.files);
+    MyUnZip.SetFileName(state.TempDir + kAppArchiveFile);
+    MyUnZip.SetBaseDirectory(state.InstallDir);
+    MyUnZip.ExtractFiles("*.*");
+  }
+
+  try {
+    window.SaveLicense(state.InstallDir + kLicenseFile);
+  } catch (const std::exception&) {
+    // The licence beside the files is a courtesy; the installation does not depend on it.
+  }
+
+  {
+    TDataFile uninstall(machine.files, state.InstallDir + kUninstallDataFile);
+    uninstall.WriteString(kSetupSection, kUninstallAppNameRecord, state.FullAppName);
+  }
+
+  platform::TRegistry reg(machine.registry);
+  if (state.MailProg == kOutlook) {
+    // regsvr32 inherits the destination as its current folder, and the setup keeps it.
+    if (!machine.files.SetCurrentFolder(state.InstallDir)) throw EInOutError(kPathNotFound);
+    RegisterOCX(machine, window, state.InstallDir + kComponentFile);
+  }
+  if (state.MailProg == kOutlookExpress) {
+    CheckAutoOE(machine, state);
+    reg.SetRootKey(platform::RootKey::LocalMachine);
+    // Not tested: a key that does not open makes the write below fail with its own message.
+    reg.OpenKey(std::string(kRunKey) + "\\", true);
+    // The system runs the value as a command line: unquoted, a destination with blanks would
+    // let it start C:\Program.exe instead.
+    reg.WriteString(kAutoStartValue, Quoted(state.InstallDir + state.ShortAppName + ".Exe"));
+    reg.CloseKey();
+  }
+
+  reg.SetRootKey(platform::RootKey::CurrentUser);
+  if (!reg.OpenKey(kSettingsKey, true)) return;
+  reg.WriteString("Application Path", state.InstallDir);
+  reg.WriteInteger("FirstTime", 1);
+  if (state.MailProg == kOutlookExpress) {
+    reg.WriteString("OEFile", state.MailProgExe);
+    // Never written as 0: a value of an earlier installation stays.
+    if (state.AutoStartRemoved) reg.WriteInteger("Launch OE", 1);
+  } else {
+    state.MailProgExe = detect::GetMailProgExeFromQuick(machine, state);
+    if (!state.MailProgExe.empty()) reg.WriteString("OEFile", state.MailProgExe);
+  }
+  reg.CloseKey();
+}
 
 }  // namespace qm::install

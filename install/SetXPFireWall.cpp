@@ -1,7 +1,30 @@
 #include "install/SetXPFireWall.h"
 
+#include <exception>
+#include <string>
+
+#include "datafile/PackageNames.h"
+#include "install/IsXP.h"
+#include "install/RegistryNames.h"
+#include "platform/TRegistry.h"
+
 namespace qm::install {
 
-void SetXPFireWall(platform::Machine&, const SetupState&) {}
+void SetXPFireWall(platform::Machine& machine, const SetupState& state) {
+  if (state.MailProg != datafile::kOutlookExpress || !IsXP(state.WinVersion)) return;
+  // The list's own format, path:scope:state:description, which has no quoting.
+  const std::string path = state.InstallDir + state.ShortAppName + ".Exe";
+  platform::TRegistry reg(machine.registry);
+  reg.SetRootKey(platform::RootKey::LocalMachine);
+  // No list (no such firewall) or no right to change it: no entry.
+  if (!reg.OpenKey(kFirewallListKey, false)) return;
+  // An entry the user has, even a disabled one, is the user's choice.
+  if (reg.ValueExists(path)) return;
+  try {
+    reg.WriteString(path, path + ":*:Enabled:Quillmark");
+  } catch (const std::exception&) {
+    // The firewall entry is a convenience; the installation is complete without it.
+  }
+}
 
 }  // namespace qm::install

@@ -34,6 +34,17 @@ class EFCreateError : public EStreamError {
   using EStreamError::EStreamError;
 };
 
+// A failed file or folder call of the run-time library, "I/O error %d" with the system's code.
+class EInOutError : public Exception {
+ public:
+  explicit EInOutError(int errorCode)
+      : Exception("I/O error " + std::to_string(errorCode)), errorCode_(errorCode) {}
+  int ErrorCode() const { return errorCode_; }
+
+ private:
+  int errorCode_;
+};
+
 // "Bitmap image is not valid": bytes that a picture cannot show. Reason() says what is wrong with
 // them, for the package builder, which must tell the vendor before a setup ships.
 class EInvalidBitmap : public Exception {

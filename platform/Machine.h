@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Processes.h"
+#include "platform/Programs.h"
 #include "platform/RegistryApi.h"
 #include "platform/Shell.h"
 #include "platform/System.h"
@@ -15,6 +16,7 @@ struct Machine {
   Shell& shell;
   System& system;
   Processes& processes;
+  Programs& programs;
 };
 
 }  // namespace qm::platform

@@ -6,6 +6,7 @@
 
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Processes.h"
+#include "platform/win32/Win32Programs.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32System.h"
@@ -24,7 +25,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Win32Shell shell;
   Win32System system;
   Win32Processes processes;
-  qm::platform::Machine machine{registry, files, shell, system, processes};
+  Win32Programs programs;
+  qm::platform::Machine machine{registry, files, shell, system, processes, programs};
   qm::toolkit::win32::Win32Backend backend;
   qm::toolkit::Application application(backend, shell);
   try {

@@ -58,6 +58,11 @@ void RichView::LoadFromStream(platform::Stream& stream) {
   Changed(Property::Content);
 }
 
+std::string RichView::RichText() const {
+  if (auto* window = dynamic_cast<RichTextPeer*>(Peer())) return window->StreamOutRichText();
+  return SaveAsRichText();
+}
+
 bool RichView::IsRichText() const {
   static constexpr char kSignature[] = "{\\rtf";
   constexpr std::size_t kLength = sizeof kSignature - 1;

@@ -35,6 +35,14 @@ class Picture : public Control {
 };
 
 // A read-only rich text view. Content is kept as loaded; the back end renders it.
+// The side of a back end whose window keeps a document of its own (a rich edit control).
+class RichTextPeer {
+ public:
+  virtual ~RichTextPeer() = default;
+  // The window's document as rich text.
+  virtual std::string StreamOutRichText() = 0;
+};
+
 class RichView : public Control {
  public:
   RichView(Control* parent, std::string name)
@@ -45,6 +53,9 @@ class RichView : public Control {
   bool IsRichText() const;
   // The document as rich text (plain text is wrapped into a minimal RTF document).
   std::string SaveAsRichText() const;
+  // The document as the user sees it: the window's own rich text where the back end keeps one,
+  // else the content as rich text.
+  std::string RichText() const;
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
 

@@ -3,12 +3,14 @@
 #include "install/SetXPFireWall.h"
 #include "shortcuts/CreateProgShortCut.h"
 #include "shortcuts/CreateShortCut.h"
+#include "wizard/FormInstallWindow.h"
 #include "wizard/MainForm.h"
 
 namespace qm::wizard {
 
 void TMainForm::SetFiles() {
-  install::SetFiles(machine_, State);
+  FormInstallWindow window(App(), ProgressBar1, fLicense, machine_.files);
+  install::SetFiles(machine_, State, fPath.Text(), window);
   // The press moves the wizard on to the Thank You page while the chain goes on.
   NextPB.Click();
 }

@@ -114,6 +114,7 @@ void TMainForm::FormCreate() {
   PageIndex = 0;
 
   State.SetupDir = FolderOf(machine_.system.ProgramPath());
+  State.WinVersion = machine_.system.GetVersion();
 
   const int totalKb = GetMemoryStatus(1);
   if (static_cast<std::uint32_t>(totalKb) < kMinimumMemoryKb) {

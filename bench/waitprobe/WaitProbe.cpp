@@ -21,6 +21,7 @@
 #include "platform/Machine.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Processes.h"
+#include "platform/win32/Win32Programs.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32System.h"
@@ -143,7 +144,8 @@ int main(int argc, char** argv) {
   qm::platform::Win32Shell shell;
   qm::platform::Win32System system;
   qm::platform::Win32Processes processes;
-  qm::platform::Machine machine{registry, files, shell, system, processes};
+  qm::platform::Win32Programs programs;
+  qm::platform::Machine machine{registry, files, shell, system, processes, programs};
   qm::toolkit::win32::Win32Backend backend;
   qm::toolkit::Application application(backend, shell);
   qm::toolkit::Form form(application, "QmWaitProbe");

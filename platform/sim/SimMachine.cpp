@@ -1,5 +1,7 @@
 #include "platform/sim/SimMachine.h"
 
+#include <string_view>
+
 #include "platform/Exception.h"
 #include "platform/RegistryData.h"
 
@@ -10,6 +12,7 @@ SimMachine::SimMachine() {
   files.CreateDirectories("C:\\Program Files");
   files.CreateDirectories("C:\\users\\root\\Temp");
   files.CreateDirectories("C:\\windows\\system32");
+  files.SeedFile("C:\\windows\\system32\\regsvr32.exe", std::string_view("MZ"));
   files.SetTempPath("C:\\users\\root\\Temp\\");
   for (const auto& [csidl, folder] : shell.SpecialFolders()) files.CreateDirectories(folder);
   const std::string programPath = system.ProgramPath();

@@ -7,6 +7,7 @@
 #include "platform/Machine.h"
 #include "platform/sim/SimFileSystem.h"
 #include "platform/sim/SimProcesses.h"
+#include "platform/sim/SimPrograms.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimShell.h"
 #include "platform/sim/SimSystem.h"
@@ -27,6 +28,7 @@ class SimMachine {
   SimShell shell{files};
   SimSystem system;
   SimProcesses processes{system};
+  SimPrograms programs{files};
 
   Machine& Get() { return machine_; }
 
@@ -42,7 +44,7 @@ class SimMachine {
   std::vector<std::uint8_t> ReadFile(const std::string& path);
 
  private:
-  Machine machine_{registry, files, shell, system, processes};
+  Machine machine_{registry, files, shell, system, processes, programs};
 };
 
 }  // namespace qm::platform::sim

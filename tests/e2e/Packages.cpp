@@ -115,6 +115,30 @@ void MakeSetup(winetest::WinePrefix& prefix, const std::vector<PackageRecord>& r
           work);
 }
 
+void BuildSetup(winetest::WinePrefix& prefix, const std::string& setupKeys,
+                const std::filesystem::path& files, std::string_view windowsPath) {
+  prefix.MakeFolder(kWork);
+  const std::filesystem::path work = prefix.HostPath(kWork);
+  const auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream out(work / name, std::ios::binary);
+    out << bytes;
+  };
+  write("Setup.ini", "[Setup]\n" + setupKeys);
+  write("License.rtf",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0 Licence text.\\par}");
+  write("Icon.bmp", MakeBitmap(32, 32, 0, 94, 138));
+  write("OELogo.bmp", MakeBitmap(48, 48, 0, 128, 0));
+  const std::string folder(windowsPath.substr(0, windowsPath.rfind('\\')));
+  prefix.MakeFolder(folder);
+  const std::filesystem::path output =
+      prefix.HostPath(folder) / std::string(windowsPath.substr(windowsPath.rfind('\\') + 1));
+  RunHost({QM_QMPACK, "build", (work / "Setup.ini").string(), "--stub",
+           winetest::ShippedProgram("QuillmarkSetupStub.exe").string(), "-o", output.string(),
+           "--set", "Files=" + files.string(), "--set", "License=License.rtf", "--set",
+           "Icon=Icon.bmp", "--set", "OELogo=OELogo.bmp"},
+          work);
+}
+
 void MakeSetupWithPackageBytes(winetest::WinePrefix& prefix, const std::string& package,
                                std::string_view windowsPath) {
   const std::string path = std::string(kWork) + "\\Raw.000";

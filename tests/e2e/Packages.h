@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,12 @@ std::string MakeBitmap(int width, int height, unsigned char red, unsigned char g
 // gets a small ZIP archive made here. Throws when a tool fails.
 void MakeSetup(winetest::WinePrefix& prefix, const std::vector<PackageRecord>& records,
                std::string_view windowsPath);
+
+// Builds a setup program at windowsPath with qmpack build, as the vendor does: the manifest's
+// [Setup] keys (UTF-8, one "Key = value" a line, without Files, License, Icon and OELogo) and
+// the folder of the files to install, with a small licence and pictures made here.
+void BuildSetup(winetest::WinePrefix& prefix, const std::string& setupKeys,
+                const std::filesystem::path& files, std::string_view windowsPath);
 
 // The same with the package's bytes given as they are (a broken container, say), put into the
 // stub's resources without any check.

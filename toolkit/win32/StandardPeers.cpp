@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Exception.h"
 #include "toolkit/win32/Win32Backend.h"
 
 namespace qm::toolkit::win32 {
@@ -208,6 +209,20 @@ DWORD CALLBACK ReadStreamSource(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LO
   return 0;
 }
 
+// No exception may cross back into the control: a failed append ends the stream with an error.
+DWORD CALLBACK WriteStreamSink(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* taken) {
+  auto* sink = reinterpret_cast<std::string*>(cookie);
+  *taken = 0;
+  if (count < 0) return 1;
+  try {
+    sink->append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count));
+  } catch (...) {
+    return 1;
+  }
+  *taken = count;
+  return 0;
+}
+
 }  // namespace
 
 void RichViewPeer::Create(HWND parent) {
@@ -241,6 +256,17 @@ void RichViewPeer::ApplyCharFormat(WPARAM which) {
   const std::size_t length = std::min(font.name.size(), sizeof format.szFaceName - 1);
   std::memcpy(format.szFaceName, font.name.data(), length);
   SendMessageA(Window(), EM_SETCHARFORMAT, which, reinterpret_cast<LPARAM>(&format));
+}
+
+std::string RichViewPeer::StreamOutRichText() {
+  if (Window() == nullptr) return view_.SaveAsRichText();
+  std::string rtf;
+  EDITSTREAM stream{};
+  stream.dwCookie = reinterpret_cast<DWORD_PTR>(&rtf);
+  stream.pfnCallback = &WriteStreamSink;
+  SendMessageA(Window(), EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+  if (stream.dwError != 0) throw EStreamError("Stream read error");
+  return rtf;
 }
 
 void RichViewPeer::LoadContent() {

@@ -103,10 +103,13 @@ class AnimationPeer : public WindowPeer {
 };
 
 // RichEdit 2.0, read-only, without a border, with a vertical scroll bar.
-class RichViewPeer : public WindowPeer {
+class RichViewPeer : public WindowPeer, public RichTextPeer {
  public:
   RichViewPeer(Win32Backend& backend, RichView& view) : WindowPeer(backend, view), view_(view) {}
   void Create(HWND parent) override;
+  // EM_STREAMOUT in SF_RTF: the document as the control understood it. Raises "Stream read
+  // error" when the control cannot give it.
+  std::string StreamOutRichText() override;
 
  protected:
   const char* ClassName() const override { return "RichEdit20A"; }

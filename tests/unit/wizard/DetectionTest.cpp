@@ -95,21 +95,34 @@ TEST_F(DetectionTest, UserWhoClicksThroughDuringTheWaitCannotStartTheInstallatio
     nextOnPage2 = form->NextPB.UserClick();
   });
   backend.QueueUserAction([&] { enterOnPage2 = toolkit::HeadlessBackend::PressEnter(*form); });
+  // Once the detection has ended and nothing else is pending: the page as the user then finds
+  // it, and Next pressed again, which runs the installation in the live window.
+  bool noInstallationYet = false, runningAfterwards = true;
+  int pageAfterwards = -1;
+  bool nextAfterwards = false, exitAfterwards = false, pressedAfterwards = false;
+  backend.QueueUserActionAt(1000000, [&] {
+    noInstallationYet = form->steps.empty();
+    runningAfterwards = sim.processes.IsRunning(oe);
+    pageAfterwards = form->PageIndex;
+    nextAfterwards = form->NextPB.Enabled();
+    exitAfterwards = form->ExitPB.Enabled();
+    pressedAfterwards = form->NextPB.UserClick();
+  });
   Run();
 
   EXPECT_FALSE(nextEnabledOnPage2);
   EXPECT_FALSE(nextOnPage2);
   EXPECT_FALSE(enterOnPage2);
-  EXPECT_TRUE(form->steps.empty()) << "the installation ran during the detection";
+  EXPECT_TRUE(noInstallationYet) << "the installation ran during the detection";
   // The mail program was given its time and then terminated; the detection has ended.
-  EXPECT_FALSE(sim.processes.IsRunning(oe));
-  ASSERT_EQ(form->PageIndex, 2);
-  EXPECT_TRUE(form->NextPB.Enabled());
-  EXPECT_TRUE(form->ExitPB.Enabled());
+  EXPECT_FALSE(runningAfterwards);
+  ASSERT_EQ(pageAfterwards, 2);
+  EXPECT_TRUE(nextAfterwards);
+  EXPECT_TRUE(exitAfterwards);
 
-  ASSERT_TRUE(Press(form->NextPB));
+  EXPECT_TRUE(pressedAfterwards);
   EXPECT_EQ(exeSeenBySetFiles, "C:\\Program Files\\Outlook Express\\MSIMN.EXE");
-  EXPECT_EQ(form->PageIndex, 4);
+  EXPECT_EQ(form->PageIndex, 4) << (Boxes().empty() ? "" : Boxes().back().text);
 }
 
 TEST_F(DetectionTest, OutcomeEnablesNextByTheRulesOfThePageShown) {

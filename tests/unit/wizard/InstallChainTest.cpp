@@ -4,6 +4,10 @@
 namespace qm::wizard::test {
 namespace {
 
+constexpr char kFirewallList[] =
+    "SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\"
+    "StandardProfile\\AuthorizedApplications\\List";
+
 const std::vector<std::string> kChain = {"SetFiles", "RegisterApp", "CreateShortCut",
                                          "CreateProgShortCut", "SetXPFireWall"};
 
@@ -25,6 +29,37 @@ TEST_F(WizardTest, ChainRunsInOrderAndMovesOnToThankYouInsideSetFiles) {
   EXPECT_EQ(pages, (std::vector<int>{3, 4, 4, 4, 4}));
   EXPECT_EQ(form->PageControl1.ActivePageIndex(), 4);
   EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(WizardTest, InstallationUsesTheFormsControlsAndTheVersionReadAtStart) {
+  sim.SetKey(platform::RootKey::LocalMachine, kFirewallList);
+  sim.system.SetVersion({2, 5, 0, 2195});
+  Start();
+  // What the system reports later does not count: the version is read once, at start.
+  sim.system.SetVersion({2, 5, 1, 2600});
+  WalkToLocations();
+  ASSERT_TRUE(Type(form->fPath, "C:\\Apps\\Quill"));
+  ASSERT_TRUE(Press(form->NextPB));
+  ASSERT_EQ(form->PageIndex, 4);
+  EXPECT_TRUE(Boxes().empty());
+
+  EXPECT_EQ(form->State.InstallDir, "C:\\Apps\\Quill\\");
+  EXPECT_EQ(form->ProgressBar1.Max(), 10);
+  EXPECT_EQ(form->ProgressBar1.Position(), 10);
+  // The licence page's document, as rich text.
+  EXPECT_EQ(sim.ReadFile("C:\\Apps\\Quill\\License.Rtf"), ToBytes("{\\rtf1 Licence}"));
+  // Windows 2000 at start: no firewall entry.
+  EXPECT_TRUE(sim.registry.ValueNames(platform::RootKey::LocalMachine, kFirewallList).empty());
+}
+
+TEST_F(WizardTest, APlainTextLicenceIsSavedAsRichText) {
+  package.SetRaw("License", ToBytes("Terms {1}\r\nMore"));
+  Start();
+  WalkToThankYou();
+  const Bytes saved = sim.ReadFile("C:\\Program Files\\Velko\\Quillmark\\License.Rtf");
+  const std::string text(saved.begin(), saved.end());
+  EXPECT_EQ(text.rfind("{\\rtf1", 0), 0u) << text;
+  EXPECT_NE(text.find("Terms \\{1\\}\\par"), std::string::npos) << text;
 }
 
 struct FailureCase {

@@ -221,6 +221,15 @@ TEST_P(FinishTest, StartsWhatTheTargetNeeds) {
   const FinishCase& c = GetParam();
   package.Set("MailProg", c.mailProg);
   sim.SetKey(platform::RootKey::LocalMachine, "Software\\Microsoft\\Office\\9.0");
+  // The installation needs the destination's drive.
+  sim.files.AddDrive('D', platform::DriveType::Fixed);
+  // For Outlook the installation takes the path from the program's App Paths entry.
+  if (*c.mailProgExe != '\0') {
+    sim.SetString(platform::RootKey::LocalMachine,
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Outlook.exe", "",
+                  c.mailProgExe);
+    sim.files.SeedFile(c.mailProgExe, std::string_view("MZ"));
+  }
   Start();
   ASSERT_TRUE(Boxes().empty()) << Boxes().front().text;
   form->State.MailProgClosed = c.mailProgClosed;

@@ -210,7 +210,7 @@ TEST_F(WizardTest, StartFillsTheStateAndThePages) {
     EXPECT_FALSE(box->Checked()) << box->Name();
   }
   EXPECT_EQ(sim.ReadFile(kSetup000), package.Build());
-  EXPECT_EQ(sim.ReadFile(kAppZip), ToBytes("PK\x03\x04 archive bytes"));
+  EXPECT_EQ(sim.ReadFile(kAppZip), AppArchive());
 }
 
 TEST_F(WizardTest, VersionLabelTakesTheIconsWidth) {
@@ -299,7 +299,7 @@ TEST_F(WizardTest, NoTemporaryFolderStagesTheArchiveInTheRootOfC) {
   sim.files.SetTempPath("");
   Start();
   EXPECT_EQ(form->State.TempDir, "C:\\");
-  EXPECT_EQ(sim.ReadFile("C:\\App.Zip"), ToBytes("PK\x03\x04 archive bytes"));
+  EXPECT_EQ(sim.ReadFile("C:\\App.Zip"), AppArchive());
 }
 
 TEST_F(WizardTest, LongTemporaryFolderIsTakenWhole) {
@@ -435,7 +435,8 @@ TEST_F(WizardTest, MissingSetupPackageAfterWritingIt) {
     std::vector<std::string> LogicalDrives() override { return inner.LogicalDrives(); }
     std::string TempPath() override { return inner.TempPath(); }
   } losing(sim.files);
-  platform::Machine machine{sim.registry, losing, sim.shell, sim.system, sim.processes};
+  platform::Machine machine{sim.registry, losing,        sim.shell,
+                            sim.system,   sim.processes, sim.programs};
   sim.system.SetResource(kPackageResourceName, package.Build());
   form = std::make_unique<RecordingForm>(app, machine);
   Run();

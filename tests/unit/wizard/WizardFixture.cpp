@@ -4,6 +4,7 @@
 
 #include "datafile/TDataFile.h"
 #include "platform/sim/SimFileSystem.h"
+#include "tests/unit/unzip/TestZip.h"
 
 namespace qm::wizard::test {
 
@@ -17,9 +18,15 @@ void MakeOutlookExpressTheDefaultClient(platform::sim::SimMachine& machine) {
   machine.files.SeedFile(kOutlookExpressExe, "MZ");
 }
 
+Bytes AppArchive() {
+  return unzip::test::BuildZip(
+             {{"Quillmark.Exe", ToBytes("MZ program")}, {"ReadMe.txt", ToBytes("Read me.\r\n")}})
+      .bytes;
+}
+
 Package Package::Full() {
   Package package;
-  package.SetRaw("Application", ToBytes("PK\x03\x04 archive bytes"))
+  package.SetRaw("Application", AppArchive())
       .Set("AppName", "Velko Quillmark")
       .Set("Version", "2.1")
       .Set("Comments", "Mail notes")

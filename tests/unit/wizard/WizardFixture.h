@@ -35,6 +35,9 @@ constexpr const char* kOutlookExpressExe = "C:\\Program Files\\Outlook Express\\
 // question or a search. WizardTest's machine starts so; tests of other machines change it.
 void MakeOutlookExpressTheDefaultClient(platform::sim::SimMachine& machine);
 
+// The application archive of the test package: the program and a read-me, as a real ZIP.
+Bytes AppArchive();
+
 // The records of a setup package, in the order they are written. Text records are stored as
 // WriteString stores them, raw ones as WriteStream does.
 struct Package {

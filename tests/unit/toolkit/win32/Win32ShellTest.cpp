@@ -15,6 +15,7 @@ struct BoxSeen {
   std::string text;
   bool found = false;
   DWORD pressedAt = 0;
+  DWORD visibleSince = 0;
 };
 BoxSeen seen;
 
@@ -40,8 +41,10 @@ void CALLBACK PressKeyInBox(HWND, UINT, UINT_PTR, DWORD) {
     return;
   }
   // A key that reaches the box before it has set its focus on the default button is taken as
-  // IDOK: under load the box can be visible that early.
-  if (!IsChild(box, GetFocus())) return;
+  // IDOK: under load the box can be visible that early. A box that never takes the focus gets
+  // the key after a while all the same, so the test fails rather than hangs.
+  if (seen.visibleSince == 0) seen.visibleSince = GetTickCount();
+  if (!IsChild(box, GetFocus()) && GetTickCount() - seen.visibleSince < 3000) return;
   char text[256] = {};
   GetWindowTextA(box, text, sizeof text);
   seen.title = text;

@@ -1,0 +1,16 @@
+#include "install/DeleteValue.h"
+
+#include "platform/TRegistry.h"
+
+namespace qm::install {
+
+bool DeleteValue(platform::Machine& machine, const std::string& key, const std::string& name,
+                 bool machineRoot) {
+  platform::TRegistry reg(machine.registry);
+  if (machineRoot) reg.SetRootKey(platform::RootKey::LocalMachine);
+  // Without the key there is nothing to delete, and the delete says so.
+  reg.OpenKey(key, false);
+  return reg.DeleteValue(name);
+}
+
+}  // namespace qm::install

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Machine.h"
+
+namespace qm::install {
+
+// Deletes the value under the machine's root (machine set) or the user's; true when it went.
+bool DeleteValue(platform::Machine& machine, const std::string& key, const std::string& name,
+                 bool machineRoot);
+
+}  // namespace qm::install

@@ -1,0 +1,18 @@
+#include "install/ExecAndWait.h"
+
+namespace qm::install {
+
+bool ExecAndWait(platform::Machine& machine, MessagePump& pump, const std::string& program,
+                 const std::string& parameters) {
+  const auto started = machine.programs.StartHidden(program, parameters);
+  if (started == nullptr) return false;
+  for (;;) {
+    pump.ProcessMessages();
+    if (!started->Running() || pump.Terminated()) break;
+    // Sleeps until there is something to do instead of polling the exit code.
+    started->WaitForEndOrMessage();
+  }
+  return true;
+}
+
+}  // namespace qm::install

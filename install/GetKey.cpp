@@ -1,0 +1,16 @@
+#include "install/GetKey.h"
+
+#include "platform/TRegistry.h"
+
+namespace qm::install {
+
+std::string GetKey(platform::Machine& machine, const std::string& key, const std::string& name,
+                   bool machineRoot) {
+  platform::TRegistry reg(machine.registry);
+  if (machineRoot) reg.SetRootKey(platform::RootKey::LocalMachine);
+  // A key that does not open reads as an empty value.
+  reg.OpenKey(key, true);
+  return reg.ReadString(name);
+}
+
+}  // namespace qm::install
