@@ -15,6 +15,8 @@ using platform::sim::FileOperation;
 using platform::sim::SystemErrorText;
 using platform::sim::TypicalError;
 
+constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const char* kSettingsKey = "Software\\Velko\\Quillmark";
 constexpr const char* kUninstallKey =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
@@ -33,11 +35,60 @@ bool Matches(std::string_view pattern, std::string_view text) {
          Matches(pattern.substr(1), text.substr(1));
 }
 
-Outcome Completes() { return {Ending::Completes, "", nullptr}; }
-Outcome StartFails(std::string box) { return {Ending::StartFails, std::move(box), nullptr}; }
-Outcome ChainFails(std::string box) { return {Ending::ChainFails, std::move(box), nullptr}; }
-Outcome Completes(std::function<void(const InstallationRun&, const InstallationRun&)> check) {
-  return {Ending::Completes, "", std::move(check)};
+using Check = std::function<void(const InstallationRun&, const InstallationRun&)>;
+
+Outcome Completes(Check check = nullptr) { return {Ending::Completes, "", true, std::move(check)}; }
+Outcome StartFails(std::string box) { return {Ending::StartFails, std::move(box), true, nullptr}; }
+Outcome ChainFails(std::string box) { return {Ending::ChainFails, std::move(box), true, nullptr}; }
+
+std::string Folded(const std::string& path) { return platform::FoldText(path); }
+
+const Bytes* FileIn(const DiskImage& image, const std::string& path) {
+  const auto it = image.find(Folded(path));
+  return it == image.end() ? nullptr : &it->second;
+}
+
+// The installation without the one file: every other file of the destination is installed.
+Check AllInstalledBut(std::string path) {
+  return [path](const InstallationRun& run, const InstallationRun& clean) {
+    for (const auto& [file, bytes] : clean.after) {
+      if (file.rfind(Folded(kDestination), 0) != 0 || file == Folded(path)) continue;
+      const Bytes* got = FileIn(run.after, file);
+      EXPECT_TRUE(got != nullptr && *got == bytes) << file << " is not installed";
+    }
+    const Bytes* had = FileIn(run.before, path);
+    const Bytes* got = FileIn(run.after, path);
+    EXPECT_EQ(got != nullptr, had != nullptr) << path;
+    if (had != nullptr && got != nullptr) {
+      EXPECT_EQ(*got, *had) << path << " is not as it was";
+    }
+  };
+}
+
+// Nothing of the archive is installed; the destination holds what it held, and what the
+// installation writes beside the archive's files.
+Check NothingExtracted() {
+  return [](const InstallationRun& run, const InstallationRun&) {
+    for (const char* name :
+         {"Quillmark.Exe", "Quillmark.Dll", "Uninstall.Exe", "Guide.chm", "Sounds.dat"}) {
+      EXPECT_EQ(FileIn(run.after, std::string(kDestination) + name), nullptr) << name;
+    }
+    EXPECT_EQ(*FileIn(run.after, std::string(kDestination) + "ReadMe.txt"),
+              *FileIn(run.before, std::string(kDestination) + "ReadMe.txt"));
+  };
+}
+
+Check ValueStays(platform::RootKey root, std::string key, std::string name) {
+  return [root, key, name](const InstallationRun& run, const InstallationRun&) {
+    EXPECT_TRUE(run.sim.registry.ValueExists(root, key, name)) << key << "\\" << name;
+  };
+}
+
+Check NoFirewallEntry() {
+  return [](const InstallationRun& run, const InstallationRun&) {
+    EXPECT_TRUE(
+        run.sim.registry.ValueNames(platform::RootKey::LocalMachine, kFirewallListKey).empty());
+  };
 }
 
 // The file layer's texts, with the reason the planned error gives.
@@ -105,6 +156,95 @@ const std::vector<Rule>& Rules() {
          return StartFails("Setup Could Not Find Any Mail Client On Your Computer !");
        }},
 
+      // The installation. The archive that cannot be opened is the extractor's error; once its
+      // directory is read, an archive or entry that fails is skipped without a word, and a file
+      // of the same name stays as it was.
+      {"SetFiles", "open", "*\\Temp\\App.Zip",
+       [](const auto& op) -> Outcome {
+         if (op.occurrence == 1) return ChainFails(CannotOpen(op));
+         return Completes(NothingExtracted());
+       }},
+      {"SetFiles", "create", "*\\Velko\\Quillmark\\~qm*.tmp",
+       [](const auto&) {
+         return Completes(AllInstalledBut(std::string(kDestination) + "ReadMe.txt"));
+       }},
+      {"SetFiles", "write", "*\\Velko\\Quillmark\\~qm*.tmp",
+       [](const auto&) {
+         return Completes(AllInstalledBut(std::string(kDestination) + "ReadMe.txt"));
+       }},
+      {"SetFiles", "rename", "*\\Velko\\Quillmark\\~qm*.tmp",
+       [](const auto& op) { return Completes(AllInstalledBut(op.name)); }},
+      // The licence beside the files is a courtesy: its failure is silent, and leaves no licence.
+      {"SetFiles", "create", "*\\Velko\\Quillmark\\License.Rtf",
+       [](const auto& op) { return Completes(AllInstalledBut(op.subject)); }},
+      {"SetFiles", "write", "*\\Velko\\Quillmark\\License.Rtf",
+       [](const auto& op) { return Completes(AllInstalledBut(op.subject)); }},
+      // The uninstall data is not: the file layer's error, or the write error of a record the
+      // disk did not take.
+      {"SetFiles", "create", "*\\Velko\\Quillmark\\Uninstall.000",
+       [](const auto& op) { return ChainFails(CannotCreate(op)); }},
+      {"SetFiles", "open", "*\\Velko\\Quillmark\\Uninstall.000",
+       [](const auto& op) { return ChainFails(CannotOpen(op)); }},
+      {"SetFiles", "write", "*\\Velko\\Quillmark\\Uninstall.000",
+       [](const auto&) { return ChainFails("Stream write error"); }},
+      {"SetFiles", "create", "*\\Velko\\Quillmark\\*",
+       [](const auto& op) { return Completes(AllInstalledBut(op.subject)); }},
+      {"SetFiles", "write", "*\\Velko\\Quillmark\\*",
+       [](const auto& op) { return Completes(AllInstalledBut(op.subject)); }},
+
+      // The mail program's auto-start: a Run key that does not open is a pass skipped, a value
+      // that cannot be read is no match, one that cannot be deleted stays (and still counts as
+      // found). The application's own auto-start is not optional.
+      {"SetFiles", "open key", "HKEY_LOCAL_MACHINE\\*\\CurrentVersion\\Run",
+       [](const auto& op) -> Outcome {
+         if (op.occurrence == 4) return ChainFails("Failed to set data for 'Quillmark'");
+         return Completes(ValueStays(platform::RootKey::LocalMachine, kRunKey, "MSIMN"));
+       }},
+      {"SetFiles", "open key", "HKEY_CURRENT_USER\\*\\CurrentVersion\\Run",
+       [](const auto&) {
+         return Completes(ValueStays(platform::RootKey::CurrentUser, kRunKey, "Mail"));
+       }},
+      {"SetFiles", "delete value", "HKEY_LOCAL_MACHINE\\*\\CurrentVersion\\Run",
+       [](const auto& op) {
+         return Completes(ValueStays(platform::RootKey::LocalMachine, kRunKey, op.name));
+       }},
+      {"SetFiles", "delete value", "HKEY_CURRENT_USER\\*\\CurrentVersion\\Run",
+       [](const auto& op) {
+         return Completes(ValueStays(platform::RootKey::CurrentUser, kRunKey, op.name));
+       }},
+      {"SetFiles", "set value", "*\\CurrentVersion\\Run",
+       [](const auto& op) { return ChainFails(FailedToSet(op)); }},
+      // The settings: a key that does not open writes nothing and says nothing; a value that
+      // cannot be written is the registry object's error.
+      // For Outlook the mail program's path is then not looked up again either: Finish starts
+      // what the detection took, the client library's folder and "MSIMN.EXE".
+      {"SetFiles", "open key", "HKEY_CURRENT_USER\\Software\\Velko\\Quillmark",
+       [](const auto& op) {
+         Outcome outcome = Completes([](const InstallationRun& run, const InstallationRun&) {
+           EXPECT_TRUE(
+               run.sim.registry.ValueNames(platform::RootKey::CurrentUser, kSettingsKey).empty());
+           if (run.target.mailProg == datafile::kOutlookExpress) return;
+           ASSERT_EQ(run.sim.shell.ShellExecutes().size(), 1u);
+           EXPECT_EQ(run.sim.shell.ShellExecutes()[0].file,
+                     "C:\\Program Files\\Common Files\\System\\MSMAPI\\1033\\MSIMN.EXE");
+         });
+         outcome.finishAsClean = op.mailProg == datafile::kOutlookExpress;
+         return outcome;
+       }},
+      {"SetFiles", "set value", "HKEY_CURRENT_USER\\Software\\Velko\\Quillmark",
+       [](const auto& op) { return ChainFails(FailedToSet(op)); }},
+      // Outlook's path unread: no "OEFile", and no mail program to start again at Finish.
+      {"SetFiles", "open key", "*\\App Paths\\Outlook.exe",
+       [](const auto&) {
+         Outcome outcome = Completes([](const InstallationRun& run, const InstallationRun&) {
+           EXPECT_FALSE(run.sim.registry.ValueExists(platform::RootKey::CurrentUser, kSettingsKey,
+                                                     "OEFile"));
+           EXPECT_TRUE(run.sim.shell.ShellExecutes().empty());
+         });
+         outcome.finishAsClean = false;
+         return outcome;
+       }},
+
       // Uninstall registration: no key to write under is silence; a refused entry or value is
       // the registry object's error.
       {"RegisterApp", "open key", "*\\CurrentVersion\\Uninstall",
@@ -129,6 +269,12 @@ const std::vector<Rule>& Rules() {
       {"RegisterApp", "set value", "*\\Uninstall\\Velko Quillmark",
        [](const auto& op) { return ChainFails(FailedToSet(op)); }},
 
+      // The firewall entry is a convenience: no list, or a refused write, is no entry.
+      {"SetXPFireWall", "open key", "*\\AuthorizedApplications\\List",
+       [](const auto&) { return Completes(NoFirewallEntry()); }},
+      {"SetXPFireWall", "set value", "*\\AuthorizedApplications\\List",
+       [](const auto&) { return Completes(NoFirewallEntry()); }},
+
       // Leaving: the staged archive that cannot be deleted stays, whole.
       {"Finish", "delete", "*\\App.Zip", [](const auto&) { return Completes(); }},
   };
@@ -145,7 +291,7 @@ std::string FailedOperation::Describe() const {
   return text;
 }
 
-std::optional<Outcome> ExpectedOutcome(const FailedOperation& op, const std::string&) {
+std::optional<Outcome> ExpectedOutcome(const FailedOperation& op) {
   for (const Rule& rule : Rules()) {
     if (op.phase == rule.phase && op.kind == rule.kind && Matches(rule.subject, op.subject)) {
       return rule.outcome(op);

@@ -20,7 +20,8 @@ struct FailedOperation {
   std::int64_t offset = -1;  // a write: where in the file, and the file's size before it
   std::int64_t fileSize = -1;
   std::string phase;
-  int occurrence = 1;  // the nth operation of this kind on this subject in its phase
+  int occurrence = 1;    // the nth operation of this kind on this subject in its phase
+  std::string mailProg;  // the target of the run
   std::string Describe() const;
 };
 
@@ -34,13 +35,14 @@ enum class Ending {
 struct Outcome {
   Ending ending = Ending::Completes;
   std::string box;  // the box's text, as the user reads it
+  // A completed run's Finish starts what the clean run's started.
+  bool finishAsClean = true;
   // Further checks of what the failure changed; nothing when the run is otherwise the clean one.
   std::function<void(const InstallationRun& run, const InstallationRun& clean)> check;
 };
 
 // What the setup's behaviour gives when the operation fails with the kind's usual error; nothing
 // when no expectation covers it (an operation the table does not know yet).
-std::optional<Outcome> ExpectedOutcome(const FailedOperation& operation,
-                                       const std::string& mailProg);
+std::optional<Outcome> ExpectedOutcome(const FailedOperation& operation);
 
 }  // namespace qm::wizard::test

@@ -93,7 +93,7 @@ struct Planned {
 };
 
 template <typename Record>
-void Collect(const std::vector<Record>& journal, bool registry,
+void Collect(const std::vector<Record>& journal, bool registry, const std::string& mailProg,
              const std::function<std::string(std::size_t)>& phaseOf,
              std::vector<Planned>& planned) {
   std::map<std::string, int> seen;
@@ -101,6 +101,7 @@ void Collect(const std::vector<Record>& journal, bool registry,
     const Record& record = journal[i];
     Planned p;
     p.operation.registry = registry;
+    p.operation.mailProg = mailProg;
     p.operation.kind = OperationName(record.kind);
     p.operation.subject = record.subject;
     p.operation.name = record.name;
@@ -122,10 +123,10 @@ void Collect(const std::vector<Record>& journal, bool registry,
 std::vector<Planned> OperationsOf(InstallationRun& clean) {
   std::vector<Planned> planned;
   Collect(
-      clean.sim.files.Faults().Journal(), false,
+      clean.sim.files.Faults().Journal(), false, clean.target.mailProg,
       [&](std::size_t i) { return clean.PhaseOfFileOperation(i); }, planned);
   Collect(
-      clean.sim.registry.Faults().Journal(), true,
+      clean.sim.registry.Faults().Journal(), true, clean.target.mailProg,
       [&](std::size_t i) { return clean.PhaseOfRegistryOperation(i); }, planned);
   return planned;
 }
@@ -158,7 +159,9 @@ void CheckOutcome(InstallationRun& run, const FailedOperation& op, const Outcome
       EXPECT_EQ(run.form->steps, kChain);
       EXPECT_TRUE(HasMark(run, "Finish")) << "Finish was never pressed";
       EXPECT_TRUE(run.form->Closed());
-      EXPECT_EQ(Executed(run), Executed(clean)) << "Finish started something else";
+      if (expected.finishAsClean) {
+        EXPECT_EQ(Executed(run), Executed(clean)) << "Finish started something else";
+      }
       break;
     case Ending::StartFails:
       EXPECT_FALSE(run.shown) << "the wizard came up";
@@ -307,7 +310,7 @@ TEST_P(FaultSweep, EveryOperationFailedInTurnEndsAsTheStepGivesAndSpoilsNoFile) 
     const FailedOperation& op = p.operation;
     ++counts[op.kind];
     SCOPED_TRACE(op.Describe());
-    const std::optional<Outcome> expected = ExpectedOutcome(op, target.mailProg);
+    const std::optional<Outcome> expected = ExpectedOutcome(op);
     if (!expected) {
       ADD_FAILURE() << "no expectation for " << op.Describe();
       continue;
