@@ -83,6 +83,10 @@ class FileSystem {
   }
   // The first match of a path whose last part may hold wildcards, as FindFirstFile answers.
   virtual std::optional<FindData> FindFirst(const std::string& pattern) = 0;
+  // Every match of such a path, as FindFirstFile and FindNextFile give them: in the system's
+  // order, by the system's matching rules, "." and ".." included where the system lists them. A
+  // relative pattern searches the current folder.
+  virtual std::vector<FindData> FindAll(const std::string& pattern) = 0;
   virtual std::string CurrentFolder() = 0;
   // Makes the folder the process's current one; false when it cannot (no such folder).
   virtual bool SetCurrentFolder(const std::string& folder) = 0;

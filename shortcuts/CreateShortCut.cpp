@@ -1,7 +1,38 @@
 #include "shortcuts/CreateShortCut.h"
 
+#include "datafile/PackageNames.h"
+#include "shelllinker/ShellLinker.h"
+#include "shortcuts/GetQuickDir.h"
+#include "shortcuts/ListRecord.h"
+
 namespace qm::shortcuts {
 
-void CreateShortCut(platform::Machine&, SetupState&, const ShortcutChoice&) {}
+void CreateShortCut(platform::Machine& machine, SetupState& state, const ShortcutChoice& choice) {
+  if (state.MailProg == datafile::kOutlookExpress) {
+    const std::string target = state.InstallDir + state.ShortAppName + ".Exe";
+    auto shortcutIn = [&](bool ticked, auto folderOf) {
+      if (!ticked) return;
+      const std::string folder = folderOf();
+      // A folder the system does not have: that shortcut is neither made nor recorded.
+      if (folder.empty()) return;
+      shelllinker::CreateLink(machine.shell, state.FullAppName, folder, target, "",
+                              state.AppComments);
+      // Recorded whether or not the link could be saved. The link is written as ".lnk"; the
+      // uninstaller gets the name as ".Lnk", which the file system takes for the same file.
+      state.ShortcutFiles.push_back(folder + "\\" + state.FullAppName + ".Lnk");
+    };
+    shortcutIn(choice.startMenu, [&] {
+      return shelllinker::GetSpecialFolder(machine.shell, platform::kCsidlCommonStartMenu);
+    });
+    shortcutIn(choice.desktop, [&] {
+      return shelllinker::GetSpecialFolder(machine.shell, platform::kCsidlDesktopDirectory);
+    });
+    shortcutIn(choice.quickLaunch, [&] { return GetQuickDir(machine.shell); });
+  }
+  if (!state.ShortcutFiles.empty()) {
+    WriteListRecord(machine.files, state.InstallDir + datafile::kUninstallDataFile,
+                    datafile::kShortRecord, state.ShortcutFiles);
+  }
+}
 
 }  // namespace qm::shortcuts

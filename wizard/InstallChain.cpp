@@ -3,6 +3,7 @@
 #include "install/SetXPFireWall.h"
 #include "shortcuts/CreateProgShortCut.h"
 #include "shortcuts/CreateShortCut.h"
+#include "wizard/ApplicationMessagePump.h"
 #include "wizard/FormInstallWindow.h"
 #include "wizard/MainForm.h"
 
@@ -22,7 +23,10 @@ void TMainForm::CreateShortCut() {
                             {lStartMenu.Checked(), lDesktop.Checked(), lQuickLaunch.Checked()});
 }
 
-void TMainForm::CreateProgShortCut() { shortcuts::CreateProgShortCut(machine_, State); }
+void TMainForm::CreateProgShortCut() {
+  ApplicationMessagePump pump(App());
+  shortcuts::CreateProgShortCut(machine_, State, pump);
+}
 
 void TMainForm::SetXPFireWall() { install::SetXPFireWall(machine_, State); }
 

@@ -247,15 +247,22 @@ std::vector<FindData> HostFileSystem::ListFolderTypes(const std::string& folder)
 }
 
 std::optional<FindData> HostFileSystem::FindFirst(const std::string& pattern) {
+  std::vector<FindData> found = FindAll(pattern);
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front());
+}
+
+std::vector<FindData> HostFileSystem::FindAll(const std::string& pattern) {
+  std::vector<FindData> found;
   const auto [folder, name] = SplitPath(pattern);
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir) return std::nullopt;
+  if (!dir) return found;
   while (const dirent* entry = ::readdir(dir.get())) {
     if (::fnmatch(name.c_str(), entry->d_name, FNM_PERIOD) == 0) {
-      if (auto data = Describe(folder, entry->d_name)) return data;
+      if (auto data = Describe(folder, entry->d_name)) found.push_back(std::move(*data));
     }
   }
-  return std::nullopt;
+  return found;
 }
 
 std::string HostFileSystem::CurrentFolder() {

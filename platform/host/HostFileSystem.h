@@ -31,6 +31,7 @@ class HostFileSystem : public FileSystem {
   // Symbolic links are files here, never folders: a link to a parent would make a walk endless.
   std::vector<FindData> ListFolderTypes(const std::string& folder) override;
   std::optional<FindData> FindFirst(const std::string& pattern) override;
+  std::vector<FindData> FindAll(const std::string& pattern) override;
   std::string CurrentFolder() override;
   bool SetCurrentFolder(const std::string& folder) override;
   DriveType GetDriveType(const std::string& root) override;

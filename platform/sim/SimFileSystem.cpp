@@ -537,22 +537,31 @@ std::vector<FindData> SimFileSystem::ListFolder(const std::string& folder) {
 }
 
 std::optional<FindData> SimFileSystem::FindFirst(const std::string& pattern) {
+  std::vector<FindData> found = FindAll(pattern);
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front());
+}
+
+std::vector<FindData> SimFileSystem::FindAll(const std::string& pattern) {
+  std::vector<FindData> found;
   const auto location = Locate(pattern);
-  if (!location || location->parts.empty()) return std::nullopt;
+  if (!location || location->parts.empty()) return found;
   std::string name = location->parts.back();
-  Location folderLocation = *location;
-  folderLocation.parts.pop_back();
   Node* parent = Parent(*location);
-  if (parent == nullptr) return std::nullopt;
+  if (parent == nullptr) return found;
   if (name == "*.*") name = "*";  // the old form that matches names without a dot as well
-  // Folders below the root list "." first, as FindFirstFile does.
-  if (!folderLocation.parts.empty() && WildcardMatch(name, ".")) {
-    return FindData{".", kAttrDirectory, 0, parent->modified};
+  // Folders below the root list "." and ".." first, as FindFirstFile does.
+  if (location->parts.size() > 1) {
+    for (const char* dots : {".", ".."}) {
+      if (WildcardMatch(name, dots)) {
+        found.push_back(FindData{dots, kAttrDirectory, 0, parent->modified});
+      }
+    }
   }
   for (const auto& [key, child] : parent->children) {
-    if (WildcardMatch(name, child->name)) return DataOf(*child);
+    if (WildcardMatch(name, child->name)) found.push_back(DataOf(*child));
   }
-  return std::nullopt;
+  return found;
 }
 
 // The folder as the system keeps it: absolute, with the letter case of the request, no

@@ -35,6 +35,7 @@ class SimFileSystem : public FileSystem {
   bool SetModifiedTime(const std::string& path, const LocalTime& time) override;
   std::vector<FindData> ListFolder(const std::string& folder) override;
   std::optional<FindData> FindFirst(const std::string& pattern) override;
+  std::vector<FindData> FindAll(const std::string& pattern) override;
   std::string CurrentFolder() override { return currentFolder_; }
   bool SetCurrentFolder(const std::string& folder) override;
   DriveType GetDriveType(const std::string& root) override;

@@ -267,6 +267,17 @@ std::optional<FindData> Win32FileSystem::FindFirst(const std::string& pattern) {
   return DataOf(found);
 }
 
+std::vector<FindData> Win32FileSystem::FindAll(const std::string& pattern) {
+  std::vector<FindData> found;
+  WIN32_FIND_DATAA data;
+  FindHandle find(::FindFirstFileA(pattern.c_str(), &data));
+  if (!find.valid()) return found;
+  do {
+    found.push_back(DataOf(data));
+  } while (::FindNextFileA(find.get(), &data));
+  return found;
+}
+
 std::string Win32FileSystem::CurrentFolder() {
   for (;;) {
     const DWORD needed = ::GetCurrentDirectoryA(0, nullptr);

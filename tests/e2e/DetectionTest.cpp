@@ -17,8 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kOeClass[] = "Outlook Express Browser Class";
-constexpr char kOutlookClass[] = "rctrl_renwnd32";
 constexpr char kAppPaths[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 constexpr char kNotFoundWarning[] =
     "Setup Was Unable To Locate Your Mail Program.\r\nPlease Select The File Manualy.";
@@ -32,29 +30,6 @@ class MailDetectionTest : public WizardTest {
     const winetest::RunResult result = setup.Wait(30s);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
-  }
-
-  // The stand-in mail program at windowsPath, started with its main window of the class, which
-  // answers the close command as told; returns once that window is there.
-  winetest::WineProcess StartStandIn(const std::string& windowsPath, const char* windowClass,
-                                     const char* answer) {
-    prefix.CopyIn(winetest::Win32Program("QmMailStandIn.exe"), windowsPath);
-    winetest::WineProcess standIn = prefix.Start(windowsPath, {windowClass, answer});
-    DriverScript script;
-    script.Add({"wait-class", windowClass});
-    const DriverRun run = driver.Run(script);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    return standIn;
-  }
-  // What the stand-in wrote down, a line each.
-  std::vector<std::string> StandInLog(const std::string& windowsPath) {
-    std::vector<std::string> lines;
-    std::istringstream log(prefix.ReadFile(windowsPath + ".log"));
-    for (std::string line; std::getline(log, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-    }
-    return lines;
   }
 
   // Folders and files on the drive's host folder, none of them the mail program: enough for the

@@ -1,6 +1,7 @@
 #include "tests/e2e/Wizard.h"
 
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 namespace qm::e2e {
@@ -115,6 +116,27 @@ std::string WizardTest::TempDir() const {
 
 std::string WizardTest::Shot(const std::string& name) {
   return std::string(kShots) + "\\" + name + ".png";
+}
+
+winetest::WineProcess WizardTest::StartStandIn(const std::string& windowsPath,
+                                               const char* windowClass, const char* answer) {
+  prefix.CopyIn(winetest::Win32Program("QmMailStandIn.exe"), windowsPath);
+  winetest::WineProcess standIn = prefix.Start(windowsPath, {windowClass, answer});
+  DriverScript script;
+  script.Add({"wait-class", windowClass});
+  const DriverRun run = driver.Run(script);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  return standIn;
+}
+
+std::vector<std::string> WizardTest::StandInLog(const std::string& windowsPath) {
+  std::vector<std::string> lines;
+  std::istringstream log(prefix.ReadFile(windowsPath + ".log"));
+  for (std::string line; std::getline(log, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 }  // namespace qm::e2e

@@ -40,6 +40,10 @@ void RemoveDefaultClient(winetest::WinePrefix& prefix);
 // search ends there at once.
 void PlaceMailProgramInProgramFiles(winetest::WinePrefix& prefix);
 
+// The main windows' classes of the mail programs, which the setup looks for to close them.
+inline constexpr char kOeClass[] = "Outlook Express Browser Class";
+inline constexpr char kOutlookClass[] = "rctrl_renwnd32";
+
 // The page titles that the header shows, page by page.
 const std::vector<std::string>& PageTitles();
 
@@ -70,6 +74,12 @@ class WizardTest : public ::testing::Test {
   std::string TempDir() const;
   // The driver's path for a screenshot that is kept with the test's output.
   static std::string Shot(const std::string& name);
+  // The stand-in mail program at windowsPath, started with its main window of the class, which
+  // answers the close command as told (close, ignore or hang); returns once that window is there.
+  winetest::WineProcess StartStandIn(const std::string& windowsPath, const char* windowClass,
+                                     const char* answer);
+  // What the stand-in at windowsPath wrote down, a line each.
+  std::vector<std::string> StandInLog(const std::string& windowsPath);
 
   PrivateDisplay display;
   winetest::WinePrefix prefix;

@@ -194,5 +194,40 @@ TEST_F(WizardTest, CloseTakenBeforeAFailingStepStillHappens) {
   EXPECT_EQ(sim.shell.ShellExecutes().size(), 1u);
 }
 
+// The ticked boxes reach the shortcuts, and the program group's listing lets the user act.
+TEST_F(WizardTest, ShortcutsFollowTheBoxesAndTheGroupListingHandlesMessages) {
+  constexpr char kInstallDir[] = "C:\\Program Files\\Velko\\Quillmark\\";
+  const std::string quickLaunch =
+      "C:\\users\\root\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch";
+  sim.files.CreateDirectories(quickLaunch);
+  Start();
+  form->during["RegisterApp"] = [&] {
+    form->State.InstallDir = kInstallDir;
+    sim.files.SeedFile(std::string(kInstallDir) + "Quillmark.Exe", "program");
+  };
+  std::string folderDuringListing;
+  form->during["CreateProgShortCut"] = [&] {
+    backend.QueueUserAction([&] { folderDuringListing = sim.files.CurrentFolder(); });
+  };
+  WalkToLocations();
+  ASSERT_TRUE(Press(form->lDesktop));
+  ASSERT_TRUE(Press(form->lQuickLaunch));
+  ASSERT_TRUE(Press(form->NextPB));
+
+  EXPECT_EQ(form->State.ShortcutFiles,
+            (std::vector<std::string>{"C:\\users\\root\\Desktop\\Velko Quillmark.Lnk",
+                                      quickLaunch + "\\Velko Quillmark.Lnk"}));
+  EXPECT_TRUE(sim.files.FileExists("C:\\users\\root\\Desktop\\Velko Quillmark.lnk"));
+  EXPECT_TRUE(sim.files.FileExists(quickLaunch + "\\Velko Quillmark.lnk"));
+  EXPECT_FALSE(
+      sim.files.FileExists("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Velko Quillmark.lnk"));
+  EXPECT_TRUE(
+      sim.files.FileExists("C:\\users\\root\\AppData\\Roaming\\Microsoft\\Windows\\Start "
+                           "Menu\\Programs\\Velko\\Quillmark\\Quillmark.lnk"));
+  EXPECT_EQ(folderDuringListing, "C:\\Program Files\\Velko\\Quillmark");
+  EXPECT_EQ(sim.files.CurrentFolder(), "C:\\");
+  EXPECT_TRUE(Boxes().empty());
+}
+
 }  // namespace
 }  // namespace qm::wizard::test

@@ -427,6 +427,9 @@ TEST_F(WizardTest, MissingSetupPackageAfterWritingIt) {
     std::optional<platform::FindData> FindFirst(const std::string& p) override {
       return inner.FindFirst(p);
     }
+    std::vector<platform::FindData> FindAll(const std::string& p) override {
+      return inner.FindAll(p);
+    }
     std::string CurrentFolder() override { return inner.CurrentFolder(); }
     bool SetCurrentFolder(const std::string& p) override { return inner.SetCurrentFolder(p); }
     platform::DriveType GetDriveType(const std::string& r) override {

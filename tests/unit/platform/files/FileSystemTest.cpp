@@ -168,6 +168,54 @@ TEST_P(FileSystemTest, ListingAndFindingSeeTheFolderAsItIs) {
   EXPECT_TRUE(files_->ListFolder(Path("gone")).empty());
 }
 
+// The names of the matches, "." and ".." left out: whether they are listed is each system's rule.
+std::vector<std::string> MatchNames(const std::vector<platform::FindData>& found) {
+  std::vector<std::string> names;
+  for (const auto& entry : found) {
+    if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
+  }
+  return names;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST_P(FileSystemTest, FindAllGivesEveryMatchInTheListingsOrder) {
+  for (const char* name : {"b.txt", "App.exe", "a.txt", "Readme.md", "long.txt"}) {
+    WriteRaw(*files_, Path(name), Text(name));
+  }
+  ASSERT_TRUE(files_->CreateDirectories(Path("Sub.txt")));
+  // Whatever order the system lists the folder in, the matches come in the same order.
+  std::vector<std::string> anyText, oneLetter;
+  for (const auto& entry : files_->ListFolder(folder_)) {
+    if (EndsWith(entry.name, ".txt")) anyText.push_back(entry.name);
+    if (EndsWith(entry.name, ".txt") && entry.name.size() == 5) oneLetter.push_back(entry.name);
+  }
+  ASSERT_EQ(anyText.size(), 4u);
+  ASSERT_EQ(oneLetter.size(), 2u);
+
+  const auto found = files_->FindAll(Path("*.txt"));
+  EXPECT_EQ(MatchNames(found), anyText);
+  for (const auto& entry : found) {
+    SCOPED_TRACE(entry.name);
+    if (entry.name == "." || entry.name == "..") continue;
+    EXPECT_EQ(entry.IsDirectory(), entry.name == "Sub.txt");
+    if (!entry.IsDirectory()) {
+      EXPECT_EQ(entry.size, static_cast<std::int64_t>(entry.name.size()));
+    }
+  }
+  EXPECT_EQ(MatchNames(files_->FindAll(Path("?.txt"))), oneLetter);
+  EXPECT_TRUE(files_->FindAll(Path("*.dll")).empty());
+  EXPECT_TRUE(files_->FindAll(Path("gone") + separator_ + "*").empty());
+
+  // A pattern without a folder searches the current one.
+  const std::string before = files_->CurrentFolder();
+  ASSERT_TRUE(files_->SetCurrentFolder(folder_));
+  EXPECT_EQ(MatchNames(files_->FindAll("*.txt")), anyText);
+  EXPECT_TRUE(files_->SetCurrentFolder(before));
+}
+
 TEST_P(FileSystemTest, ListingOfTypesHasTheSameEntriesAndTellsFoldersApart) {
   WriteRaw(*files_, Path("Readme.txt"), Text("12345"));
   WriteRaw(*files_, Path("msimn.exe"), Text(""));
@@ -204,6 +252,29 @@ TEST_P(WindowsFileSystemTest, NamesIgnoreCase) {
   EXPECT_TRUE(files_->FileExists(Path("CAF\xC9.txt")));
   EXPECT_EQ(files_->FindFirst(Path("caf*"))->name, "Caf\xE9.TXT");
   EXPECT_FALSE(files_->RenameFile(Path("Other"), Path("caf\xE9.txt")));
+}
+
+// Windows' own rules: "*.*" also matches a name without a dot, case is ignored, and a folder
+// below the root lists "." and "..".
+TEST_P(WindowsFileSystemTest, FindAllMatchesAsWindowsDoes) {
+  WriteRaw(*files_, Path("README"), Text("x"));
+  WriteRaw(*files_, Path("Notes.TXT"), Text("x"));
+  ASSERT_TRUE(files_->CreateDirectories(Path("Sub")));
+  std::vector<std::string> all;
+  for (const auto& entry : files_->ListFolder(folder_)) all.push_back(entry.name);
+  ASSERT_EQ(all.size(), 3u);
+
+  const auto found = files_->FindAll(Path("*.*"));
+  EXPECT_EQ(MatchNames(found), all);
+  std::vector<std::string> dots;
+  for (const auto& entry : found) {
+    if (entry.name == "." || entry.name == "..") {
+      dots.push_back(entry.name);
+      EXPECT_TRUE(entry.IsDirectory());
+    }
+  }
+  EXPECT_EQ(dots, (std::vector<std::string>{".", ".."}));
+  EXPECT_EQ(MatchNames(files_->FindAll(Path("notes.*"))), std::vector<std::string>{"Notes.TXT"});
 }
 
 TEST_P(WindowsFileSystemTest, AFileInUseOrReadOnlyIsNotReplaced) {

@@ -1,0 +1,22 @@
+#include "shortcuts/ExtractFileNameEX.h"
+
+#include "shortcuts/FileNameParts.h"
+
+namespace qm::shortcuts {
+
+std::string ExtractFileNameEX(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const std::string extension = ExtensionOf(path);
+  if (extension.empty()) return name;
+  std::string result;
+  std::size_t from = 0;
+  for (std::size_t at = name.find(extension); at != std::string::npos;
+       at = name.find(extension, from)) {
+    result.append(name, from, at - from);
+    from = at + extension.size();
+  }
+  result.append(name, from, std::string::npos);
+  return result;
+}
+
+}  // namespace qm::shortcuts

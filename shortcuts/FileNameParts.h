@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace qm::shortcuts {
+
+// The part of a path after its last backslash or colon.
+std::string FileNameOf(const std::string& path);
+
+// From the path's last dot to its end, the dot included, when that dot lies in the file name;
+// empty otherwise.
+std::string ExtensionOf(const std::string& path);
+
+// The text with the letters a to z in capitals; every other byte unchanged.
+std::string UpperCaseAscii(std::string text);
+
+}  // namespace qm::shortcuts

@@ -1,0 +1,382 @@
+// The whole installation under Wine, once for each demo setup, each from a fresh prefix seeded as
+// a real machine of that kind: the mail program running, every page with a screenshot, the
+// installation, Finish, and a second run that is refused. What the package installs is read from
+// the setup program itself, so the checks follow the package when it changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Installation.h"
+#include "tests/e2e/Wizard.h"
+
+namespace qm::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kInstallDir[] = "C:\\Program Files\\Velko\\Quillmark\\";
+const char kUninstallKey[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const char kSettingsKey[] = "HKCU\\Software\\Velko\\Quillmark";
+const char kMachineRun[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kUserRun[] = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kAppPaths[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+const char kClients[] = "HKLM\\SOFTWARE\\Clients\\Mail";
+const char kFirewallList[] =
+    "HKLM\\SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\"
+    "StandardProfile\\AuthorizedApplications\\List";
+const char kCommonStartMenu[] = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu";
+const char kClassId[] = "{6F3C2B1A-5D4E-4A7B-9C8D-0E1F2A3B4C5D}";
+
+// The registry file keeps values sorted by name, not in the order they were written.
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What the setup program's package says of the product.
+struct Product {
+  std::filesystem::path setup;
+  std::string fullAppName;
+  std::string shortAppName;
+  std::string version;
+  std::string comments;
+  std::string support;
+  std::vector<PackagedFile> files;
+
+  static Product Of(const std::filesystem::path& setup) {
+    Product product;
+    product.setup = setup;
+    product.fullAppName = RecordText(setup, "AppName");
+    product.shortAppName = product.fullAppName;
+    const std::size_t velko = product.shortAppName.find("Velko ");
+    if (velko != std::string::npos) product.shortAppName.erase(velko, 6);
+    product.version = RecordText(setup, "Version");
+    product.comments = RecordText(setup, "Comments");
+    product.support = RecordText(setup, "Support");
+    product.files = PackagedFiles(setup);
+    return product;
+  }
+
+  std::string Executable() const { return kInstallDir + shortAppName + ".Exe"; }
+
+  // The destination folder's files: the archive's, the licence and the uninstall data.
+  std::vector<std::string> InstalledNames() const {
+    std::vector<std::string> names = {"License.Rtf", "Uninstall.000"};
+    for (const PackagedFile& file : files) names.push_back(file.name);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+  }
+};
+
+class JourneyTest : public WizardTest {
+ protected:
+  void UseSetup(const std::string& fileName) {
+    UseDemoSetup(fileName);
+    product = Product::Of(std::filesystem::path(QM_NATIVE_BIN_DIR) / fileName);
+    user = UserFolder(prefix);
+  }
+
+  // A machine of that kind has these already.
+  void SeedCommonMachine() {
+    prefix.MakeFolder(QuickLaunch());
+    prefix.SetString(kFirewallList, "C:\\windows\\system32\\sessmgr.exe",
+                     "C:\\windows\\system32\\sessmgr.exe:*:enabled:@xpsp2res.dll,-22019");
+  }
+
+  std::string QuickLaunch() const {
+    return user + "\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch";
+  }
+  std::string Desktop() const { return user + "\\Desktop"; }
+  std::string ProgramGroup() const {
+    return user + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Velko\\Quillmark";
+  }
+
+  // Walks the pages as a user does, ticking the shortcut boxes that are offered, and ends with
+  // Finish. Every page gets its screenshot.
+  DriverRun WalkThrough(bool tickShortcuts) {
+    DriverScript script;
+    script.Add({"wait-window"});
+    script.Add({"screenshot", Shot("0-welcome")});
+    script.Add({"press", "NextPB"});
+    script.Add({"screenshot", Shot("1-license")});
+    script.Add({"press", "lAccept"});
+    script.Add({"screenshot", Shot("1-license-accepted")});
+    script.Add({"press", "NextPB"});
+    script.Add({"screenshot", Shot("2-files-locations")});
+    if (tickShortcuts) {
+      for (const char* box : {"lStartMenu", "lDesktop", "lQuickLaunch"}) {
+        script.Add({"press", box});
+      }
+      script.Add({"screenshot", Shot("2-files-locations-ticked")});
+    }
+    boxesRead.clear();
+    for (const char* box : {"lStartMenu", "lDesktop", "lQuickLaunch"}) {
+      boxesRead.push_back(script.Add({"read", box}));
+    }
+    pathRead = script.Add({"read", "fPath"});
+    // The installation starts once the mail program is located: Next is usable again then.
+    script.Add({"wait", "NextPB", "enabled", "1", "60000"});
+    script.Add({"press", "NextPB"});
+    script.Add({"screenshot", Shot("3-setup-progress")});
+    script.Add({"wait", "ExitPB", "text", "Finish", "60000"});
+    script.Add({"screenshot", Shot("4-thank-you")});
+    thankYou.emplace(script, "page 4");
+    script.Add({"press", "ExitPB"});
+    script.Add({"wait-gone", "30000"});
+    return driver.Run(script, 180s);
+  }
+
+  void ExpectFilesInstalled() {
+    EXPECT_EQ(FolderEntries(prefix, kInstallDir), product.InstalledNames());
+    for (const PackagedFile& file : product.files) {
+      SCOPED_TRACE(file.name);
+      const std::string bytes = prefix.ReadFile(kInstallDir + file.name);
+      EXPECT_EQ(bytes.size(), file.size);
+      EXPECT_EQ(Crc32(bytes), file.crc);
+    }
+    EXPECT_EQ(prefix.ReadFile(std::string(kInstallDir) + "License.Rtf").rfind("{\\rtf", 0), 0u);
+  }
+
+  // The uninstall entry holds exactly these values.
+  void ExpectUninstallEntry(bool withIcon) {
+    const std::string key = kUninstallKey + product.fullAppName;
+    std::vector<std::string> expected = {"DisplayName",    "Uninstallstring", "Publisher",
+                                         "DisplayVersion", "HelpLink",        "URLUpdateInfo",
+                                         "Comments"};
+    if (withIcon) expected.insert(expected.begin() + 2, "DisplayIcon");
+    EXPECT_EQ(Sorted(prefix.ValueNames(key)), Sorted(expected));
+    auto text = [&](const char* name) {
+      const auto value = prefix.ReadValue(key, name);
+      return value ? value->text : "(missing)";
+    };
+    EXPECT_EQ(text("DisplayName"), product.fullAppName);
+    EXPECT_EQ(text("Uninstallstring"), std::string("\"") + kInstallDir + "Uninstall.Exe\"");
+    if (withIcon) {
+      EXPECT_EQ(text("DisplayIcon"), product.Executable());
+    }
+    EXPECT_EQ(text("Publisher"), "Velko Solutions Ltd.");
+    EXPECT_EQ(text("DisplayVersion"), product.version);
+    EXPECT_EQ(text("HelpLink"), product.support);
+    EXPECT_EQ(text("URLUpdateInfo"), QM_URL_UPDATE_INFO);
+    EXPECT_EQ(text("Comments"), product.comments);
+  }
+
+  // The program group: a link for each file a user may open, each to that file.
+  void ExpectProgramGroup() {
+    const std::map<std::string, std::string> links = ExpectedGroupLinks(product.InstalledNames());
+    std::vector<std::string> names;
+    for (const auto& [name, file] : links) names.push_back(name);
+    EXPECT_EQ(FolderEntries(prefix, ProgramGroup()), names);
+    for (const auto& [name, file] : links) {
+      SCOPED_TRACE(name);
+      const auto contents = ReadLinkFile(prefix, ProgramGroup() + "\\" + name);
+      EXPECT_EQ(contents.target, kInstallDir + file);
+      EXPECT_EQ(contents.workingFolder, kInstallDir);
+      EXPECT_EQ(contents.description, "");
+      EXPECT_EQ(contents.arguments, "");
+      EXPECT_EQ(contents.iconFile, kInstallDir + file);
+      EXPECT_EQ(contents.iconIndex, 0);
+      EXPECT_EQ(contents.showCommand, 1u);
+      EXPECT_EQ(contents.hotKey, 0);
+    }
+    EXPECT_EQ(RecordBytes(prefix.HostPath(std::string(kInstallDir) + "Uninstall.000"), "StartProg"),
+              ProgramGroup() + "\r\n");
+  }
+
+  // A second run of the same setup meets the entry the first one made.
+  void ExpectSecondRunRefused() {
+    winetest::WineProcess again = StartSetup();
+    DriverScript script;
+    const auto box = script.Add({"wait-box", "30000"});
+    script.Add({"screenshot", Shot("second-run"), "screen"});
+    const auto windows = script.Add({"count-windows", "TMainForm"});
+    script.Add({"answer-box", "ok"});
+    const DriverRun run = driver.Run(script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_GT(run.steps.size(), windows) << run.output;
+    EXPECT_EQ(run.steps[box]["title"], "Error");
+    EXPECT_EQ(run.steps[box]["text"],
+              product.fullAppName +
+                  " is already installed on your computer !\r\n"
+                  "You must first uninstall the application before installing a new one.");
+    EXPECT_EQ(run.steps[box]["buttons"], "OK");
+    EXPECT_EQ(run.steps[windows]["count"], "0");
+    EXPECT_FALSE(again.Wait(30s).timedOut);
+  }
+
+  Product product;
+  std::string user;
+  std::vector<std::size_t> boxesRead;
+  std::size_t pathRead = 0;
+  std::optional<PageReads> thankYou;
+};
+
+const PageView kThankYou = {4, false, false, false, true, true, "Finish"};
+
+// The paths of the three shortcuts the uninstaller is told of, as ".Lnk", each with CR LF.
+std::string ShortRecord(const std::vector<std::string>& folders, const std::string& name) {
+  std::string text;
+  for (const std::string& folder : folders) text += folder + "\\" + name + ".Lnk\r\n";
+  return text;
+}
+
+TEST_F(JourneyTest, OutlookExpressFromAFreshMachineToTheStartedProduct) {
+  UseSetup("QuillmarkSetup.exe");
+  SeedCommonMachine();
+  UseOutlookExpressAsDefaultClient(prefix);
+  const std::string mailProgram = "C:\\Program Files\\Outlook Express\\msimn.exe";
+  prefix.SetString(std::string(kAppPaths) + "msimn.exe", "", mailProgram);
+  // Outlook Express set to start at log-on: the installation takes its place.
+  prefix.SetString(kUserRun, "Outlook Express", "\"" + mailProgram + "\" /noshow");
+  winetest::WineProcess mail = StartStandIn(mailProgram, kOeClass, "close");
+  winetest::WineProcess setup = StartSetup();
+  const DriverRun run = WalkThrough(true);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_GT(run.steps.size(), pathRead) << run.output;
+  for (const std::size_t box : boxesRead) {
+    EXPECT_EQ(run.steps[box]["enabled"], "1") << run.steps[box].command;
+    EXPECT_EQ(run.steps[box]["checked"], "1") << run.steps[box].command;
+  }
+  EXPECT_EQ(run.steps[pathRead]["text"], "C:\\Program Files\\Velko\\Quillmark");
+  thankYou->Expect(run, kThankYou);
+
+  // Finish started the installed program, which shows the settings the setup wrote.
+  DriverScript started;
+  started.Add({"wait-process", product.shortAppName + ".Exe", "30000"});
+  const auto box = started.Add({"wait-box", "30000"});
+  started.Add({"screenshot", Shot("5-quillmark-started"), "screen"});
+  started.Add({"answer-box", "ok"});
+  const DriverRun productRun = driver.Run(started);
+  EXPECT_EQ(productRun.exitCode, 0) << productRun.output;
+  ASSERT_GT(productRun.steps.size(), box) << productRun.output;
+  EXPECT_EQ(productRun.steps[box]["title"], product.fullAppName);
+  EXPECT_NE(productRun.steps[box]["text"].find(std::string("Application Path: ") + kInstallDir),
+            std::string::npos)
+      << productRun.steps[box]["text"];
+  EXPECT_FALSE(setup.Wait(30s).timedOut);
+  // The running mail program was closed by its close command, and not started again.
+  EXPECT_FALSE(mail.Wait(10s).timedOut);
+  const std::vector<std::string> log = StandInLog(mailProgram);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "close command: closing"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), std::string("window: ") + kOeClass), 1);
+
+  ExpectFilesInstalled();
+  ExpectUninstallEntry(true);
+  EXPECT_EQ(Sorted(prefix.ValueNames(kSettingsKey)),
+            Sorted({"Application Path", "FirstTime", "OEFile", "Launch OE"}));
+  EXPECT_EQ(prefix.ReadValue(kSettingsKey, "Application Path")->text, kInstallDir);
+  EXPECT_EQ(prefix.ReadValue(kSettingsKey, "FirstTime")->dword, 1u);
+  EXPECT_EQ(prefix.ReadValue(kSettingsKey, "OEFile")->text,
+            "C:\\Program Files\\Outlook Express\\MSIMN.EXE");
+  EXPECT_EQ(prefix.ReadValue(kSettingsKey, "Launch OE")->dword, 1u);
+  // Quoted, so the blank in the path cannot make it start another program.
+  EXPECT_EQ(prefix.ReadValue(kMachineRun, "Quillmark")->text, "\"" + product.Executable() + "\"");
+  EXPECT_FALSE(prefix.ReadValue(kUserRun, "Outlook Express").has_value());
+  EXPECT_EQ(prefix.ReadValue(kFirewallList, product.Executable())->text,
+            product.Executable() + ":*:Enabled:Quillmark");
+
+  // The three shortcuts, written as ".lnk" and told to the uninstaller as ".Lnk".
+  const std::vector<std::string> folders = {kCommonStartMenu, Desktop(), QuickLaunch()};
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    const std::vector<std::string> entries = FolderEntries(prefix, folder);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), product.fullAppName + ".lnk"),
+              entries.end());
+    const auto link = ReadLinkFile(prefix, folder + "\\" + product.fullAppName + ".lnk");
+    EXPECT_EQ(link.target, product.Executable());
+    EXPECT_EQ(link.workingFolder, kInstallDir);
+    EXPECT_EQ(link.description, product.comments);
+    EXPECT_EQ(link.arguments, "");
+    EXPECT_EQ(link.iconFile, product.Executable());
+    EXPECT_EQ(link.iconIndex, 0);
+    EXPECT_EQ(link.showCommand, 1u);
+    EXPECT_EQ(link.hotKey, 0);
+  }
+  const std::filesystem::path uninstallData =
+      prefix.HostPath(std::string(kInstallDir) + "Uninstall.000");
+  EXPECT_EQ(RecordBytes(uninstallData, "Short"), ShortRecord(folders, product.fullAppName));
+  ExpectProgramGroup();
+  const std::vector<std::string> records = RecordNames(uninstallData);
+  for (const char* record : {"AppName", "Short", "StartProg"}) {
+    EXPECT_EQ(std::count(records.begin(), records.end(), record), 1) << record;
+  }
+  EXPECT_EQ(RecordText(uninstallData, "AppName"), product.fullAppName);
+
+  ExpectSecondRunRefused();
+}
+
+TEST_F(JourneyTest, OutlookFromAFreshMachineToTheRestartedMailProgram) {
+  UseSetup("QuillmarkSetup-Outlook.exe");
+  SeedCommonMachine();
+  // Outlook 2003 of Office 2003, the default mail client, registered in App Paths.
+  const std::string office = "C:\\Program Files\\Microsoft Office\\OFFICE11\\";
+  const std::string mailProgram = office + "OUTLOOK.EXE";
+  prefix.SetString("HKLM\\Software\\Microsoft\\Office\\11.0\\Common\\InstallRoot", "Path", office);
+  prefix.SetString("HKLM\\Software\\Microsoft\\Office\\11.0\\Common", "Path", office);
+  prefix.SetString(std::string(kClients) + "\\Microsoft Outlook", "", "Microsoft Outlook");
+  prefix.SetString(std::string(kClients) + "\\Microsoft Outlook", "DLLPath",
+                   office + "msmapi32.dll");
+  prefix.SetString(kClients, "", "Microsoft Outlook");
+  prefix.SetString(std::string(kAppPaths) + "Outlook.exe", "", mailProgram);
+  winetest::WineProcess mail = StartStandIn(mailProgram, kOutlookClass, "close");
+  winetest::WineProcess setup = StartSetup();
+  const DriverRun run = WalkThrough(false);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_GT(run.steps.size(), pathRead) << run.output;
+  // Outlook gets no Start Menu, Desktop or Quick Launch shortcut: the boxes are not offered.
+  for (const std::size_t box : boxesRead) {
+    EXPECT_EQ(run.steps[box]["enabled"], "0") << run.steps[box].command;
+    EXPECT_EQ(run.steps[box]["checked"], "0") << run.steps[box].command;
+  }
+  thankYou->Expect(run, kThankYou);
+
+  // Finish started the mail program that the setup had closed, from its App Paths entry.
+  DriverScript restarted;
+  restarted.Add({"wait-class", kOutlookClass, "30000"});
+  restarted.Add({"screenshot", Shot("5-outlook-restarted"), "screen"});
+  const DriverRun restartRun = driver.Run(restarted);
+  EXPECT_EQ(restartRun.exitCode, 0) << restartRun.output;
+  EXPECT_FALSE(setup.Wait(30s).timedOut);
+  EXPECT_FALSE(mail.Wait(10s).timedOut);
+  const std::vector<std::string> log = StandInLog(mailProgram);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "close command: closing"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), std::string("window: ") + kOutlookClass), 2)
+      << "started once by the test and once by Finish";
+
+  ExpectFilesInstalled();
+  ExpectUninstallEntry(false);
+  // The component registered itself through regsvr32 from the destination folder.
+  EXPECT_EQ(
+      prefix.ReadValue(std::string("HKCR\\CLSID\\") + kClassId + "\\InprocServer32", "")->text,
+      std::string(kInstallDir) + "Quillmark.Dll");
+  EXPECT_EQ(Sorted(prefix.ValueNames(kSettingsKey)),
+            Sorted({"Application Path", "FirstTime", "OEFile"}));
+  EXPECT_EQ(prefix.ReadValue(kSettingsKey, "Application Path")->text, kInstallDir);
+  EXPECT_EQ(prefix.ReadValue(kSettingsKey, "FirstTime")->dword, 1u);
+  EXPECT_EQ(prefix.ReadValue(kSettingsKey, "OEFile")->text, mailProgram);
+  EXPECT_FALSE(prefix.ReadValue(kMachineRun, "Quillmark").has_value());
+  EXPECT_FALSE(prefix.ReadValue(kFirewallList, product.Executable()).has_value());
+
+  for (const std::string& folder : {std::string(kCommonStartMenu), Desktop(), QuickLaunch()}) {
+    const std::vector<std::string> entries = FolderEntries(prefix, folder);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), product.fullAppName + ".lnk"), 0)
+        << folder;
+  }
+  const std::filesystem::path uninstallData =
+      prefix.HostPath(std::string(kInstallDir) + "Uninstall.000");
+  const std::vector<std::string> records = RecordNames(uninstallData);
+  EXPECT_EQ(std::count(records.begin(), records.end(), "Short"), 0);
+  EXPECT_EQ(std::count(records.begin(), records.end(), "StartProg"), 1);
+  ExpectProgramGroup();
+
+  ExpectSecondRunRefused();
+}
+
+}  // namespace
+}  // namespace qm::e2e
