@@ -20,62 +20,48 @@ constexpr const char* kSettingsKey = "Software\\Velko\\Quillmark";
 constexpr const char* kUninstallKey =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-// '*' stands for any run of characters; capitals are ignored.
-bool Matches(std::string_view pattern, std::string_view text) {
+}  // namespace
+
+bool MatchesPattern(std::string_view pattern, std::string_view text) {
   if (pattern.empty()) return text.empty();
   if (pattern.front() == '*') {
     for (std::size_t skip = 0; skip <= text.size(); ++skip) {
-      if (Matches(pattern.substr(1), text.substr(skip))) return true;
+      if (MatchesPattern(pattern.substr(1), text.substr(skip))) return true;
     }
     return false;
   }
   return !text.empty() &&
          platform::FoldCase(static_cast<std::uint8_t>(pattern.front())) ==
              platform::FoldCase(static_cast<std::uint8_t>(text.front())) &&
-         Matches(pattern.substr(1), text.substr(1));
+         MatchesPattern(pattern.substr(1), text.substr(1));
 }
+
+namespace {
 
 using Check = std::function<void(const InstallationRun&, const InstallationRun&)>;
 
-Outcome Completes(Check check = nullptr) { return {Ending::Completes, "", true, std::move(check)}; }
-Outcome StartFails(std::string box) { return {Ending::StartFails, std::move(box), true, nullptr}; }
-Outcome ChainFails(std::string box) { return {Ending::ChainFails, std::move(box), true, nullptr}; }
+constexpr const char* kGroup =
+    "C:\\users\\root\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Velko\\"
+    "Quillmark";
 
-std::string Folded(const std::string& path) { return platform::FoldText(path); }
-
-const Bytes* FileIn(const DiskImage& image, const std::string& path) {
-  const auto it = image.find(Folded(path));
-  return it == image.end() ? nullptr : &it->second;
+Outcome Completes(Check check = nullptr) {
+  return {Ending::Completes, "", true, {}, std::move(check)};
+}
+// Silence, and the installation without these files.
+Outcome CompletesWithout(std::vector<std::string> files, Check check = nullptr) {
+  return {Ending::Completes, "", true, std::move(files), std::move(check)};
+}
+Outcome StartFails(std::string box) {
+  return {Ending::StartFails, std::move(box), true, {}, nullptr};
+}
+Outcome ChainFails(std::string box) {
+  return {Ending::ChainFails, std::move(box), true, {}, nullptr};
 }
 
-// The installation without the one file: every other file of the destination is installed.
-Check AllInstalledBut(std::string path) {
-  return [path](const InstallationRun& run, const InstallationRun& clean) {
-    for (const auto& [file, bytes] : clean.after) {
-      if (file.rfind(Folded(kDestination), 0) != 0 || file == Folded(path)) continue;
-      const Bytes* got = FileIn(run.after, file);
-      EXPECT_TRUE(got != nullptr && *got == bytes) << file << " is not installed";
-    }
-    const Bytes* had = FileIn(run.before, path);
-    const Bytes* got = FileIn(run.after, path);
-    EXPECT_EQ(got != nullptr, had != nullptr) << path;
-    if (had != nullptr && got != nullptr) {
-      EXPECT_EQ(*got, *had) << path << " is not as it was";
-    }
-  };
-}
-
-// Nothing of the archive is installed; the destination holds what it held, and what the
-// installation writes beside the archive's files.
-Check NothingExtracted() {
-  return [](const InstallationRun& run, const InstallationRun&) {
-    for (const char* name :
-         {"Quillmark.Exe", "Quillmark.Dll", "Uninstall.Exe", "Guide.chm", "Sounds.dat"}) {
-      EXPECT_EQ(FileIn(run.after, std::string(kDestination) + name), nullptr) << name;
-    }
-    EXPECT_EQ(*FileIn(run.after, std::string(kDestination) + "ReadMe.txt"),
-              *FileIn(run.before, std::string(kDestination) + "ReadMe.txt"));
-  };
+// An installed file, and its link in the program group.
+std::vector<std::string> FileAndLink(const std::string& path) {
+  const std::string name = path.substr(path.find_last_of('\\') + 1);
+  return {path, std::string(kGroup) + "\\" + name.substr(0, name.find_last_of('.')) + ".lnk"};
 }
 
 Check ValueStays(platform::RootKey root, std::string key, std::string name) {
@@ -162,23 +148,29 @@ const std::vector<Rule>& Rules() {
       {"SetFiles", "open", "*\\Temp\\App.Zip",
        [](const auto& op) -> Outcome {
          if (op.occurrence == 1) return ChainFails(CannotOpen(op));
-         return Completes(NothingExtracted());
+         return CompletesWithout({std::string(kDestination) + "*", std::string(kGroup) + "\\*"},
+                                 [](const InstallationRun& run, const InstallationRun&) {
+                                   // What the destination holds is the user's, and the setup's own.
+                                   for (const auto& [path, bytes] : run.after) {
+                                     if (path.rfind(platform::FoldText(kDestination), 0) != 0)
+                                       continue;
+                                     const bool setups = MatchesPattern("*\\License.Rtf", path) ||
+                                                         MatchesPattern("*\\Uninstall.000", path);
+                                     EXPECT_TRUE(setups || run.before.count(path) != 0) << path;
+                                   }
+                                 });
        }},
       {"SetFiles", "create", "*\\Velko\\Quillmark\\~qm*.tmp",
-       [](const auto&) {
-         return Completes(AllInstalledBut(std::string(kDestination) + "ReadMe.txt"));
-       }},
+       [](const auto&) { return CompletesWithout({std::string(kDestination) + "ReadMe.txt"}); }},
       {"SetFiles", "write", "*\\Velko\\Quillmark\\~qm*.tmp",
-       [](const auto&) {
-         return Completes(AllInstalledBut(std::string(kDestination) + "ReadMe.txt"));
-       }},
+       [](const auto&) { return CompletesWithout({std::string(kDestination) + "ReadMe.txt"}); }},
       {"SetFiles", "rename", "*\\Velko\\Quillmark\\~qm*.tmp",
-       [](const auto& op) { return Completes(AllInstalledBut(op.name)); }},
+       [](const auto& op) { return CompletesWithout({op.name}); }},
       // The licence beside the files is a courtesy: its failure is silent, and leaves no licence.
       {"SetFiles", "create", "*\\Velko\\Quillmark\\License.Rtf",
-       [](const auto& op) { return Completes(AllInstalledBut(op.subject)); }},
+       [](const auto& op) { return CompletesWithout(FileAndLink(op.subject)); }},
       {"SetFiles", "write", "*\\Velko\\Quillmark\\License.Rtf",
-       [](const auto& op) { return Completes(AllInstalledBut(op.subject)); }},
+       [](const auto& op) { return CompletesWithout(FileAndLink(op.subject)); }},
       // The uninstall data is not: the file layer's error, or the write error of a record the
       // disk did not take.
       {"SetFiles", "create", "*\\Velko\\Quillmark\\Uninstall.000",
@@ -188,9 +180,9 @@ const std::vector<Rule>& Rules() {
       {"SetFiles", "write", "*\\Velko\\Quillmark\\Uninstall.000",
        [](const auto&) { return ChainFails("Stream write error"); }},
       {"SetFiles", "create", "*\\Velko\\Quillmark\\*",
-       [](const auto& op) { return Completes(AllInstalledBut(op.subject)); }},
+       [](const auto& op) { return CompletesWithout(FileAndLink(op.subject)); }},
       {"SetFiles", "write", "*\\Velko\\Quillmark\\*",
-       [](const auto& op) { return Completes(AllInstalledBut(op.subject)); }},
+       [](const auto& op) { return CompletesWithout(FileAndLink(op.subject)); }},
 
       // The mail program's auto-start: a Run key that does not open is a pass skipped, a value
       // that cannot be read is no match, one that cannot be deleted stays (and still counts as
@@ -269,6 +261,30 @@ const std::vector<Rule>& Rules() {
       {"RegisterApp", "set value", "*\\Uninstall\\Velko Quillmark",
        [](const auto& op) { return ChainFails(FailedToSet(op)); }},
 
+      // Shortcuts that cannot be saved are not reported, and those of the Start Menu, the
+      // Desktop and Quick Launch are recorded all the same. A group folder that cannot be made
+      // leaves the group without links. The uninstall data's errors end the chain.
+      {"CreateShortCut", "create", "*.lnk",
+       [](const auto& op) { return CompletesWithout({op.subject}); }},
+      {"CreateShortCut", "write", "*.lnk",
+       [](const auto& op) { return CompletesWithout({op.subject}); }},
+      {"CreateProgShortCut", "create", "*\\Programs\\Velko",
+       [](const auto&) { return CompletesWithout({std::string(kGroup) + "\\*"}); }},
+      {"CreateProgShortCut", "create", "*\\Programs\\Velko\\Quillmark",
+       [](const auto&) { return CompletesWithout({std::string(kGroup) + "\\*"}); }},
+      {"CreateProgShortCut", "create", "*.lnk",
+       [](const auto& op) { return CompletesWithout({op.subject}); }},
+      {"CreateProgShortCut", "write", "*.lnk",
+       [](const auto& op) { return CompletesWithout({op.subject}); }},
+      {"CreateShortCut", "open", "*\\Uninstall.000",
+       [](const auto& op) { return ChainFails(CannotOpen(op)); }},
+      {"CreateProgShortCut", "open", "*\\Uninstall.000",
+       [](const auto& op) { return ChainFails(CannotOpen(op)); }},
+      {"CreateShortCut", "write", "*\\Uninstall.000",
+       [](const auto&) { return ChainFails("Stream write error"); }},
+      {"CreateProgShortCut", "write", "*\\Uninstall.000",
+       [](const auto&) { return ChainFails("Stream write error"); }},
+
       // The firewall entry is a convenience: no list, or a refused write, is no entry.
       {"SetXPFireWall", "open key", "*\\AuthorizedApplications\\List",
        [](const auto&) { return Completes(NoFirewallEntry()); }},
@@ -293,7 +309,8 @@ std::string FailedOperation::Describe() const {
 
 std::optional<Outcome> ExpectedOutcome(const FailedOperation& op) {
   for (const Rule& rule : Rules()) {
-    if (op.phase == rule.phase && op.kind == rule.kind && Matches(rule.subject, op.subject)) {
+    if (op.phase == rule.phase && op.kind == rule.kind &&
+        MatchesPattern(rule.subject, op.subject)) {
       return rule.outcome(op);
     }
   }

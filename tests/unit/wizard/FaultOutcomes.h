@@ -3,6 +3,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/sim/FaultPlan.h"
 
@@ -37,9 +39,15 @@ struct Outcome {
   std::string box;  // the box's text, as the user reads it
   // A completed run's Finish starts what the clean run's started.
   bool finishAsClean = true;
+  // Patterns of the files a completed run may lack, or hold as the user had them; every other
+  // file is as the complete installation leaves it.
+  std::vector<std::string> mayLack;
   // Further checks of what the failure changed; nothing when the run is otherwise the clean one.
   std::function<void(const InstallationRun& run, const InstallationRun& clean)> check;
 };
+
+// '*' stands for any run of characters; capitals are ignored.
+bool MatchesPattern(std::string_view pattern, std::string_view text);
 
 // What the setup's behaviour gives when the operation fails with the kind's usual error; nothing
 // when no expectation covers it (an operation the table does not know yet).

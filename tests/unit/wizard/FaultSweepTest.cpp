@@ -162,6 +162,21 @@ void CheckOutcome(InstallationRun& run, const FailedOperation& op, const Outcome
       if (expected.finishAsClean) {
         EXPECT_EQ(Executed(run), Executed(clean)) << "Finish started something else";
       }
+      // The installation is complete but for what the failure left out.
+      for (const auto& [path, bytes] : clean.after) {
+        const auto got = run.after.find(path);
+        const bool mayLack =
+            std::any_of(expected.mayLack.begin(), expected.mayLack.end(),
+                        [&](const std::string& pattern) { return MatchesPattern(pattern, path); });
+        if (!mayLack) {
+          EXPECT_TRUE(got != run.after.end() && got->second == bytes)
+              << path << " is not as a complete installation leaves it";
+        } else if (got != run.after.end() && got->second != bytes) {
+          const auto had = run.before.find(path);
+          EXPECT_TRUE(had != run.before.end() && had->second == got->second)
+              << path << " is neither installed nor as it was";
+        }
+      }
       break;
     case Ending::StartFails:
       EXPECT_FALSE(run.shown) << "the wizard came up";

@@ -72,6 +72,9 @@ void PrepareMachine(SimMachine& sim, const SweepTarget& target) {
              "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other");
   sim.SetKey(RootKey::LocalMachine, kFirewallListKey);
   sim.files.SeedFile(std::string(kDestination) + "ReadMe.txt", "Quillmark 1.0\r\n");
+  // Internet Explorer's Quick Launch bar, as Windows XP has it.
+  sim.files.CreateDirectories(
+      "C:\\users\\root\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch");
   if (target.mailProg == datafile::kOutlookExpress) {
     MakeOutlookExpressTheDefaultClient(sim);
     sim.processes.StartProgram("MSIMN.EXE", "Outlook Express Browser Class",
