@@ -17,8 +17,8 @@ using platform::sim::TypicalError;
 
 constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* kSettingsKey = "Software\\Velko\\Quillmark";
-constexpr const char* kUninstallKey =
-    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr const char* kUninstallEntry =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velko Quillmark";
 
 }  // namespace
 
@@ -189,7 +189,8 @@ const std::vector<Rule>& Rules() {
       // found). The application's own auto-start is not optional.
       {"SetFiles", "open key", "HKEY_LOCAL_MACHINE\\*\\CurrentVersion\\Run",
        [](const auto& op) -> Outcome {
-         if (op.occurrence == 4) return ChainFails("Failed to set data for 'Quillmark'");
+         // The mail program's passes open the key first; the application's own value comes last.
+         if (op.lastOfItsPhase) return ChainFails("Failed to set data for 'Quillmark'");
          return Completes(ValueStays(platform::RootKey::LocalMachine, kRunKey, "MSIMN"));
        }},
       {"SetFiles", "open key", "HKEY_CURRENT_USER\\*\\CurrentVersion\\Run",
@@ -242,9 +243,7 @@ const std::vector<Rule>& Rules() {
       {"RegisterApp", "open key", "*\\CurrentVersion\\Uninstall",
        [](const auto&) {
          return Completes([](const InstallationRun& run, const InstallationRun&) {
-           EXPECT_FALSE(run.sim.registry.Exists(
-               platform::RootKey::LocalMachine,
-               std::string(kUninstallKey).substr(19) + "\\Velko Quillmark"));
+           EXPECT_FALSE(run.sim.registry.Exists(platform::RootKey::LocalMachine, kUninstallEntry));
          });
        }},
       {"RegisterApp", "open key", "*\\Uninstall\\Velko Quillmark",
@@ -252,9 +251,7 @@ const std::vector<Rule>& Rules() {
          // First the entry is created, then opened on its own.
          if (op.occurrence == 1) return ChainFails("Failed to create key Velko Quillmark");
          return Completes([](const InstallationRun& run, const InstallationRun&) {
-           EXPECT_TRUE(run.sim.registry
-                           .ValueNames(platform::RootKey::LocalMachine,
-                                       std::string(kUninstallKey).substr(19) + "\\Velko Quillmark")
+           EXPECT_TRUE(run.sim.registry.ValueNames(platform::RootKey::LocalMachine, kUninstallEntry)
                            .empty());
          });
        }},

@@ -22,8 +22,9 @@ struct FailedOperation {
   std::int64_t offset = -1;  // a write: where in the file, and the file's size before it
   std::int64_t fileSize = -1;
   std::string phase;
-  int occurrence = 1;    // the nth operation of this kind on this subject in its phase
-  std::string mailProg;  // the target of the run
+  int occurrence = 1;          // the nth operation of this kind on this subject in its phase
+  bool lastOfItsPhase = true;  // no later one of this kind on this subject in its phase
+  std::string mailProg;        // the target of the run
   std::string Describe() const;
 };
 

@@ -92,11 +92,17 @@ struct Planned {
   int number = 0;
 };
 
+// Operations of one kind on one subject in one phase.
+std::string SameOperation(const FailedOperation& op) {
+  return op.phase + "|" + op.kind + "|" + platform::FoldText(op.subject) + "|" + op.name;
+}
+
 template <typename Record>
 void Collect(const std::vector<Record>& journal, bool registry, const std::string& mailProg,
              const std::function<std::string(std::size_t)>& phaseOf,
              std::vector<Planned>& planned) {
   std::map<std::string, int> seen;
+  const std::size_t first = planned.size();
   for (std::size_t i = 0; i < journal.size(); ++i) {
     const Record& record = journal[i];
     Planned p;
@@ -108,8 +114,7 @@ void Collect(const std::vector<Record>& journal, bool registry, const std::strin
     p.operation.offset = record.offset;
     p.operation.fileSize = record.fileSize;
     p.operation.phase = phaseOf(i);
-    p.operation.occurrence = ++seen[p.operation.phase + "|" + p.operation.kind + "|" +
-                                    platform::FoldText(record.subject) + "|" + record.name];
+    p.operation.occurrence = ++seen[SameOperation(p.operation)];
     if constexpr (std::is_same_v<Record, platform::sim::FileFaults::Record>) {
       p.fileKind = record.kind;
     } else {
@@ -117,6 +122,10 @@ void Collect(const std::vector<Record>& journal, bool registry, const std::strin
     }
     p.number = record.number;
     planned.push_back(std::move(p));
+  }
+  for (std::size_t i = first; i < planned.size(); ++i) {
+    FailedOperation& op = planned[i].operation;
+    op.lastOfItsPhase = op.occurrence == seen[SameOperation(op)];
   }
 }
 
