@@ -136,7 +136,9 @@ const std::vector<Rule>& Rules() {
        [](const auto&) {
          return StartFails("This Version Of Quillmark Is For Microsoft\xAE Outlook 2000 And Up!");
        }},
-      // The MAPI client list that cannot be read is no list.
+      // The MAPI client list that cannot be read is no list; a client library that cannot be
+      // read is only not a valid client, which the detection does not look at.
+      {"StartUp", "open", "*.dll", [](const auto&) { return Completes(); }},
       {"StartUp", "open key", "*\\SOFTWARE\\Clients\\Mail*",
        [](const auto&) {
          return StartFails("Setup Could Not Find Any Mail Client On Your Computer !");

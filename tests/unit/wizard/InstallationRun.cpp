@@ -77,6 +77,7 @@ void PrepareMachine(SimMachine& sim, const SweepTarget& target) {
       "C:\\users\\root\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch");
   if (target.mailProg == datafile::kOutlookExpress) {
     MakeOutlookExpressTheDefaultClient(sim);
+    sim.files.SeedFile("C:\\Program Files\\Outlook Express\\msoe.dll", "MZ");
     sim.processes.StartProgram("MSIMN.EXE", "Outlook Express Browser Class",
                                SimProcesses::OnClose::Close);
     sim.SetString(RootKey::LocalMachine, kRunKey, "MSIMN", "C:\\PROGRA~1\\OUTLOO~1\\msimn.exe");
@@ -89,6 +90,7 @@ void PrepareMachine(SimMachine& sim, const SweepTarget& target) {
     sim.SetString(RootKey::LocalMachine, kOutlookClientKey, "", "Microsoft Outlook");
     sim.SetString(RootKey::LocalMachine, kOutlookClientKey, "DLLPath",
                   "C:\\Program Files\\Common Files\\System\\MSMAPI\\1033\\MSMAPI32.DLL");
+    sim.files.SeedFile("C:\\Program Files\\Common Files\\System\\MSMAPI\\1033\\MSMAPI32.DLL", "MZ");
     sim.SetKey(RootKey::LocalMachine, "Software\\Microsoft\\Office\\11.0\\Outlook");
     sim.SetString(RootKey::LocalMachine,
                   "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Outlook.exe", "",
