@@ -45,17 +45,23 @@ constexpr const char* kGroup =
     "Quillmark";
 
 Outcome Completes(Check check = nullptr) {
-  return {Ending::Completes, "", true, {}, std::move(check)};
+  return {Ending::Completes, "", true, {}, {}, std::move(check)};
 }
 // Silence, and the installation without these files.
 Outcome CompletesWithout(std::vector<std::string> files, Check check = nullptr) {
-  return {Ending::Completes, "", true, std::move(files), std::move(check)};
+  return {Ending::Completes, "", true, std::move(files), {}, std::move(check)};
 }
 Outcome StartFails(std::string box) {
-  return {Ending::StartFails, std::move(box), true, {}, nullptr};
+  return {Ending::StartFails, std::move(box), true, {}, {}, nullptr};
 }
 Outcome ChainFails(std::string box) {
-  return {Ending::ChainFails, std::move(box), true, {}, nullptr};
+  return {Ending::ChainFails, std::move(box), true, {}, {}, nullptr};
+}
+
+// The same, with keys or values that stay as they were or are not written.
+Outcome Except(Outcome outcome, std::vector<std::string> registry) {
+  outcome.registryMayDiffer = std::move(registry);
+  return outcome;
 }
 
 // An installed file, and its link in the program group.
@@ -193,19 +199,23 @@ const std::vector<Rule>& Rules() {
        [](const auto& op) -> Outcome {
          // The mail program's passes open the key first; the application's own value comes last.
          if (op.lastOfItsPhase) return ChainFails("Failed to set data for 'Quillmark'");
-         return Completes(ValueStays(platform::RootKey::LocalMachine, kRunKey, "MSIMN"));
+         return Except(Completes(ValueStays(platform::RootKey::LocalMachine, kRunKey, "MSIMN")),
+                       {"HKEY_LOCAL_MACHINE\\*\\Run|MSIMN"});
        }},
       {"SetFiles", "open key", "HKEY_CURRENT_USER\\*\\CurrentVersion\\Run",
        [](const auto&) {
-         return Completes(ValueStays(platform::RootKey::CurrentUser, kRunKey, "Mail"));
+         return Except(Completes(ValueStays(platform::RootKey::CurrentUser, kRunKey, "Mail")),
+                       {"HKEY_CURRENT_USER\\*\\Run|Mail"});
        }},
       {"SetFiles", "delete value", "HKEY_LOCAL_MACHINE\\*\\CurrentVersion\\Run",
        [](const auto& op) {
-         return Completes(ValueStays(platform::RootKey::LocalMachine, kRunKey, op.name));
+         return Except(Completes(ValueStays(platform::RootKey::LocalMachine, kRunKey, op.name)),
+                       {"HKEY_LOCAL_MACHINE\\*\\Run|" + op.name});
        }},
       {"SetFiles", "delete value", "HKEY_CURRENT_USER\\*\\CurrentVersion\\Run",
        [](const auto& op) {
-         return Completes(ValueStays(platform::RootKey::CurrentUser, kRunKey, op.name));
+         return Except(Completes(ValueStays(platform::RootKey::CurrentUser, kRunKey, op.name)),
+                       {"HKEY_CURRENT_USER\\*\\Run|" + op.name});
        }},
       {"SetFiles", "set value", "*\\CurrentVersion\\Run",
        [](const auto& op) { return ChainFails(FailedToSet(op)); }},
@@ -224,7 +234,7 @@ const std::vector<Rule>& Rules() {
                      "C:\\Program Files\\Common Files\\System\\MSMAPI\\1033\\MSIMN.EXE");
          });
          outcome.finishAsClean = op.mailProg == datafile::kOutlookExpress;
-         return outcome;
+         return Except(outcome, {"HKEY_CURRENT_USER\\Software\\Velko*"});
        }},
       {"SetFiles", "set value", "HKEY_CURRENT_USER\\Software\\Velko\\Quillmark",
        [](const auto& op) { return ChainFails(FailedToSet(op)); }},
@@ -237,25 +247,30 @@ const std::vector<Rule>& Rules() {
            EXPECT_TRUE(run.sim.shell.ShellExecutes().empty());
          });
          outcome.finishAsClean = false;
-         return outcome;
+         return Except(outcome, {"HKEY_CURRENT_USER\\Software\\Velko\\Quillmark|OEFile"});
        }},
 
       // Uninstall registration: no key to write under is silence; a refused entry or value is
       // the registry object's error.
       {"RegisterApp", "open key", "*\\CurrentVersion\\Uninstall",
        [](const auto&) {
-         return Completes([](const InstallationRun& run, const InstallationRun&) {
-           EXPECT_FALSE(run.sim.registry.Exists(platform::RootKey::LocalMachine, kUninstallEntry));
-         });
+         return Except(Completes([](const InstallationRun& run, const InstallationRun&) {
+                         EXPECT_FALSE(run.sim.registry.Exists(platform::RootKey::LocalMachine,
+                                                              kUninstallEntry));
+                       }),
+                       {"*\\Uninstall\\Velko Quillmark*"});
        }},
       {"RegisterApp", "open key", "*\\Uninstall\\Velko Quillmark",
        [](const auto& op) {
          // First the entry is created, then opened on its own.
          if (op.occurrence == 1) return ChainFails("Failed to create key Velko Quillmark");
-         return Completes([](const InstallationRun& run, const InstallationRun&) {
-           EXPECT_TRUE(run.sim.registry.ValueNames(platform::RootKey::LocalMachine, kUninstallEntry)
-                           .empty());
-         });
+         return Except(
+             Completes([](const InstallationRun& run, const InstallationRun&) {
+               EXPECT_TRUE(
+                   run.sim.registry.ValueNames(platform::RootKey::LocalMachine, kUninstallEntry)
+                       .empty());
+             }),
+             {"*\\Uninstall\\Velko Quillmark|*"});
        }},
       {"RegisterApp", "set value", "*\\Uninstall\\Velko Quillmark",
        [](const auto& op) { return ChainFails(FailedToSet(op)); }},
@@ -286,9 +301,9 @@ const std::vector<Rule>& Rules() {
 
       // The firewall entry is a convenience: no list, or a refused write, is no entry.
       {"SetXPFireWall", "open key", "*\\AuthorizedApplications\\List",
-       [](const auto&) { return Completes(NoFirewallEntry()); }},
+       [](const auto&) { return Except(Completes(NoFirewallEntry()), {"*\\List|*"}); }},
       {"SetXPFireWall", "set value", "*\\AuthorizedApplications\\List",
-       [](const auto&) { return Completes(NoFirewallEntry()); }},
+       [](const auto&) { return Except(Completes(NoFirewallEntry()), {"*\\List|*"}); }},
 
       // Leaving: the staged archive that cannot be deleted stays, whole.
       {"Finish", "delete", "*\\App.Zip", [](const auto&) { return Completes(); }},

@@ -43,6 +43,8 @@ struct Outcome {
   // Patterns of the files a completed run may lack, or hold as the user had them; every other
   // file is as the complete installation leaves it.
   std::vector<std::string> mayLack;
+  // Patterns of the keys and values ("KEY|NAME") that may differ from a complete installation's.
+  std::vector<std::string> registryMayDiffer;
   // Further checks of what the failure changed; nothing when the run is otherwise the clean one.
   std::function<void(const InstallationRun& run, const InstallationRun& clean)> check;
 };

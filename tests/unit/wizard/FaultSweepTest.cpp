@@ -171,6 +171,20 @@ void CheckOutcome(InstallationRun& run, const FailedOperation& op, const Outcome
       if (expected.finishAsClean) {
         EXPECT_EQ(Executed(run), Executed(clean)) << "Finish started something else";
       }
+      // The registry is the complete installation's but for what the failure left as it was.
+      for (const auto* image : {&clean.registryAfter, &run.registryAfter}) {
+        for (const auto& [entry, value] : *image) {
+          const bool mayDiffer = std::any_of(
+              expected.registryMayDiffer.begin(), expected.registryMayDiffer.end(),
+              [&](const std::string& pattern) { return MatchesPattern(pattern, entry); });
+          if (mayDiffer) continue;
+          const auto a = clean.registryAfter.find(entry);
+          const auto b = run.registryAfter.find(entry);
+          EXPECT_TRUE(a != clean.registryAfter.end() && b != run.registryAfter.end() &&
+                      a->second == b->second)
+              << entry << " is not as a complete installation leaves it";
+        }
+      }
       // The installation is complete but for what the failure left out.
       for (const auto& [path, bytes] : clean.after) {
         const auto got = run.after.find(path);

@@ -115,7 +115,27 @@ void ReadFolder(platform::sim::SimFileSystem& files, const std::string& folder, 
   }
 }
 
+void ReadKey(const platform::sim::SimRegistry& registry, RootKey root, const std::string& name,
+             const std::string& path, RegistryImage& image) {
+  const std::string key = name + (path.empty() ? "" : "\\" + path);
+  image[platform::FoldText(key)] = {};
+  for (const std::string& value : registry.ValueNames(root, path)) {
+    const auto raw = registry.ReadRaw(root, path, value);
+    image[platform::FoldText(key + "|" + value)] = {raw->type, raw->data};
+  }
+  for (const std::string& subkey : registry.KeyNames(root, path)) {
+    ReadKey(registry, root, name, path.empty() ? subkey : path + "\\" + subkey, image);
+  }
+}
+
 }  // namespace
+
+RegistryImage ReadRegistry(const platform::sim::SimRegistry& registry) {
+  RegistryImage image;
+  ReadKey(registry, RootKey::LocalMachine, "HKEY_LOCAL_MACHINE", "", image);
+  ReadKey(registry, RootKey::CurrentUser, "HKEY_CURRENT_USER", "", image);
+  return image;
+}
 
 Bytes ArchiveOf(const SweepTarget& target) {
   static std::map<std::string, Bytes> built;
@@ -173,6 +193,7 @@ void InstallationRun::Play() {
   backend.QueueUserActionAt(1000000, [this] { Walk(0); });
   RunMainForm(app, *form);
   after = ReadDisks(sim.files);
+  registryAfter = ReadRegistry(sim.registry);
 }
 
 void InstallationRun::Walk(int step) {

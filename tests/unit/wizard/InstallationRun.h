@@ -36,6 +36,11 @@ constexpr const char* kFirewallListKey =
 using DiskImage = std::map<std::string, Bytes>;
 DiskImage ReadDisks(platform::sim::SimFileSystem& files);
 
+// Every key and value of the machine's and the user's hives: "HKEY_...\\KEY" for a key,
+// "HKEY_...\\KEY|NAME" for a value with its type and data, names in capitals.
+using RegistryImage = std::map<std::string, std::pair<std::uint32_t, Bytes>>;
+RegistryImage ReadRegistry(const platform::sim::SimRegistry& registry);
+
 // Where the run was when the operations after this mark came: "StartUp", "Wizard" (the pages
 // and the detection), a step of the chain, "Finish" or "Close" (the user closing the window).
 struct PhaseMark {
@@ -70,6 +75,7 @@ class InstallationRun {
   // Read back after Play.
   DiskImage before;  // the disks as the user had them
   DiskImage after;
+  RegistryImage registryAfter;
   bool shown = false;  // the start-up passed and the wizard came up
   std::string proposedDestination;
   std::vector<PhaseMark> marks;
