@@ -255,7 +255,9 @@ void TDataFile::WriteString(const std::string& section, const std::string& ident
 }
 
 // Moves the tail up over the entry in chunks (no second copy of a large package in memory), then
-// cuts the file. Payloads are scrambled from their own start, so raw bytes move unchanged.
+// cuts the file. Payloads are scrambled from their own start, so raw bytes move unchanged. The move
+// cannot be undone halfway: a chunk that does not read or write whole raises, before the file is
+// cut, and the caller learns that the container is damaged instead of finding entries missing.
 void TDataFile::DeleteEntry(const std::string& section, const std::string& ident) {
   TEntryHeader header;
   if (!FindEntry(section, ident, header)) return;
@@ -265,14 +267,14 @@ void TDataFile::DeleteEntry(const std::string& section, const std::string& ident
   std::vector<std::uint8_t> chunk(
       static_cast<std::size_t>(std::min<std::int64_t>(kChunkSize, fileSize - from)));
   while (from < fileSize) {
+    const auto want = static_cast<std::int32_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(chunk.size()), fileSize - from));
     stream_->SetPosition(from);
-    const std::int32_t got =
-        ReadFully(*stream_, chunk.data(), static_cast<std::int32_t>(chunk.size()));
-    if (got <= 0) break;
+    if (ReadFully(*stream_, chunk.data(), want) != want) throw EStreamError("Stream read error");
     stream_->SetPosition(to);
-    WriteFully(*stream_, chunk.data(), got);
-    from += got;
-    to += got;
+    platform::WriteBuffer(*stream_, chunk.data(), want);
+    from += want;
+    to += want;
   }
   stream_->SetSize(fileSize - kHeaderSize - header.size);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -576,6 +577,81 @@ TEST(TDataFileOverAStream, WritesTheFormatIntoTheCallersStreamAndReadsItBack) {
   } catch (const EInvalidOperation& error) {
     EXPECT_NE(std::string(error.what()).find("\"package\""), std::string::npos) << error.what();
   }
+}
+
+// A medium that fails once a budget of bytes is spent: reads deliver nothing more, or writes take
+// nothing more.
+class FailingStream : public platform::MemoryStream {
+ public:
+  enum class Fail { Reads, Writes };
+  FailingStream(std::vector<std::uint8_t> bytes, Fail fail, std::int64_t budget)
+      : MemoryStream(std::move(bytes)), fail_(fail), budget_(budget) {}
+  void Arm() { armed_ = true; }
+  std::int32_t Read(void* buffer, std::int32_t count) override {
+    return MemoryStream::Read(buffer, Allowed(Fail::Reads, count));
+  }
+  std::int32_t Write(const void* buffer, std::int32_t count) override {
+    return MemoryStream::Write(buffer, Allowed(Fail::Writes, count));
+  }
+
+ private:
+  std::int32_t Allowed(Fail kind, std::int32_t count) {
+    if (!armed_ || kind != fail_) return count;
+    const auto allowed = static_cast<std::int32_t>(std::clamp<std::int64_t>(budget_, 0, count));
+    budget_ -= allowed;
+    return allowed;
+  }
+  Fail fail_;
+  std::int64_t budget_;
+  bool armed_ = false;
+};
+
+// Deleting moves every later entry up; a medium that gives out halfway through that move leaves a
+// container that cannot be mended, so the delete must raise instead of cutting the file as if the
+// move had gone through.
+TEST(TDataFileOverAStream, ADeleteWhoseTailMoveFailsRaises) {
+  const Bytes big = Pattern(2'500'000, 3);
+  const Bytes container = ContainerBuilder()
+                              .Entry("Setup", "Gone", Pattern(10))
+                              .Entry("Setup", "Application", big)
+                              .Entry("Setup", "AppName", BytesOf("Q\0"s))
+                              .Get();
+  struct Case {
+    FailingStream::Fail fail;
+    std::int64_t budget;  // bytes that go through: the search reads the one header first
+    const char* message;
+  } cases[] = {
+      {FailingStream::Fail::Writes, 0, "Stream write error"},
+      {FailingStream::Fail::Writes, 1'048'576 + 7, "Stream write error"},
+      {FailingStream::Fail::Writes, 2'500'000 + 80, "Stream write error"},
+      {FailingStream::Fail::Reads, 80, "Stream read error"},
+      {FailingStream::Fail::Reads, 80 + 1'048'576 * 2 + 1, "Stream read error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget);
+    FailingStream stream(container, c.fail, c.budget);
+    TDataFile data(stream, "Setup.000");
+    TEntryHeader header;
+    ASSERT_TRUE(data.FindEntry("Setup", "Gone", header));
+    stream.Arm();
+    try {
+      data.DeleteEntry("Setup", "Gone");
+      ADD_FAILURE() << "the delete reported success";
+    } catch (const EStreamError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+    // The file is not cut short as if the move had succeeded.
+    EXPECT_EQ(stream.Bytes().size(), container.size());
+  }
+  // The same move through a medium that takes it all.
+  FailingStream whole(container, FailingStream::Fail::Writes, 1 << 30);
+  whole.Arm();
+  TDataFile data(whole, "Setup.000");
+  data.DeleteEntry("Setup", "Gone");
+  EXPECT_EQ(whole.Bytes(), ContainerBuilder()
+                               .Entry("Setup", "Application", big)
+                               .Entry("Setup", "AppName", BytesOf("Q\0"s))
+                               .Get());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TDataFileTest, ::testing::ValuesIn(Backends()),
