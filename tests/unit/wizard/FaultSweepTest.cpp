@@ -7,13 +7,16 @@
 // by a replacement that failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "datafile/PackageNames.h"
 #include "datafile/TDataFile.h"
@@ -159,6 +162,38 @@ std::string BoxTexts(InstallationRun& run) {
   return texts;
 }
 
+bool AnyMatches(const std::vector<std::string>& patterns, const std::string& text) {
+  return std::any_of(patterns.begin(), patterns.end(),
+                     [&](const std::string& pattern) { return MatchesPattern(pattern, text); });
+}
+
+// The disks and the registry are the complete installation's, but for what the failure may leave
+// out or as it was.
+void ExpectCompleteBut(const InstallationRun& run, const Outcome& expected,
+                       const InstallationRun& clean) {
+  for (const auto* image : {&clean.registryAfter, &run.registryAfter}) {
+    for (const auto& [entry, value] : *image) {
+      if (AnyMatches(expected.registryMayDiffer, entry)) continue;
+      const auto a = clean.registryAfter.find(entry);
+      const auto b = run.registryAfter.find(entry);
+      EXPECT_TRUE(a != clean.registryAfter.end() && b != run.registryAfter.end() &&
+                  a->second == b->second)
+          << entry << " is not as a complete installation leaves it";
+    }
+  }
+  for (const auto& [path, bytes] : clean.after) {
+    const auto got = run.after.find(path);
+    if (!AnyMatches(expected.mayLack, path)) {
+      EXPECT_TRUE(got != run.after.end() && got->second == bytes)
+          << path << " is not as a complete installation leaves it";
+    } else if (got != run.after.end() && got->second != bytes) {
+      const auto had = run.before.find(path);
+      EXPECT_TRUE(had != run.before.end() && had->second == got->second)
+          << path << " is neither installed nor as it was";
+    }
+  }
+}
+
 void CheckOutcome(InstallationRun& run, const FailedOperation& op, const Outcome& expected,
                   InstallationRun& clean) {
   const auto& boxes = run.sim.shell.MessageBoxes();
@@ -171,35 +206,7 @@ void CheckOutcome(InstallationRun& run, const FailedOperation& op, const Outcome
       if (expected.finishAsClean) {
         EXPECT_EQ(Executed(run), Executed(clean)) << "Finish started something else";
       }
-      // The registry is the complete installation's but for what the failure left as it was.
-      for (const auto* image : {&clean.registryAfter, &run.registryAfter}) {
-        for (const auto& [entry, value] : *image) {
-          const bool mayDiffer = std::any_of(
-              expected.registryMayDiffer.begin(), expected.registryMayDiffer.end(),
-              [&](const std::string& pattern) { return MatchesPattern(pattern, entry); });
-          if (mayDiffer) continue;
-          const auto a = clean.registryAfter.find(entry);
-          const auto b = run.registryAfter.find(entry);
-          EXPECT_TRUE(a != clean.registryAfter.end() && b != run.registryAfter.end() &&
-                      a->second == b->second)
-              << entry << " is not as a complete installation leaves it";
-        }
-      }
-      // The installation is complete but for what the failure left out.
-      for (const auto& [path, bytes] : clean.after) {
-        const auto got = run.after.find(path);
-        const bool mayLack =
-            std::any_of(expected.mayLack.begin(), expected.mayLack.end(),
-                        [&](const std::string& pattern) { return MatchesPattern(pattern, path); });
-        if (!mayLack) {
-          EXPECT_TRUE(got != run.after.end() && got->second == bytes)
-              << path << " is not as a complete installation leaves it";
-        } else if (got != run.after.end() && got->second != bytes) {
-          const auto had = run.before.find(path);
-          EXPECT_TRUE(had != run.before.end() && had->second == got->second)
-              << path << " is neither installed nor as it was";
-        }
-      }
+      ExpectCompleteBut(run, expected, clean);
       break;
     case Ending::StartFails:
       EXPECT_FALSE(run.shown) << "the wizard came up";
