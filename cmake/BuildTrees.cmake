@@ -37,6 +37,15 @@ if(QM_WIN32)
   add_compile_definitions(WINVER=0x0500 _WIN32_WINNT=0x0500)
 endif()
 
+# What users run is the same bytes whoever builds it, wherever: no link time in the PE header,
+# and no source or build folder in the code (__FILE__ in an assertion would bring one).
+if(QM_WIN32 AND QM_SHIPPED_TREE)
+  add_link_options(-Wl,--no-insert-timestamp)
+  add_compile_options(
+    "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
+    "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}/=>")
+endif()
+
 # qm_add_tree_folder(DIR): adds DIR as this tree needs it. A Win32 tree builds its own programs
 # and, of the library folders, only what those programs link (EXCLUDE_FROM_ALL).
 macro(qm_add_tree_folder qm_dir)

@@ -30,6 +30,16 @@ inline constexpr char kWildcardIdent[] = "$test";
 // The setup program carries its package as this RT_RCDATA resource.
 inline constexpr char kPackageResourceName[] = "SETRES";
 
+// The stub's own resources that the wizard shows, which qmpack check looks for: three bitmap
+// files as RT_RCDATA, the search clip as a resource of the type "AVI" (the animation control's),
+// and the window's icon (RT_GROUP_ICON).
+inline constexpr char kHeaderGlyphResource[] = "QMHEADER";
+inline constexpr char kSidePictureResource[] = "QMSIDE";
+inline constexpr char kFolderGlyphResource[] = "QMFOLDER";
+inline constexpr char kFindFileClipResource[] = "QMFINDFILE";
+inline constexpr char kClipResourceType[] = "AVI";
+inline constexpr char kMainIconResource[] = "MAINICON";
+
 // The MailProg texts; compared exactly, byte for byte (0xAE is the registered sign).
 inline constexpr char kOutlookExpress[] = "Microsoft\xAE Outlook Express";
 inline constexpr char kOutlook[] = "Microsoft\xAE Outlook";

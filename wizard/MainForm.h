@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/SetupState.h"
+#include "datafile/PackageNames.h"
 #include "detect/MailClients.h"
 #include "platform/Machine.h"
 #include "toolkit/Application.h"
@@ -23,10 +24,10 @@ constexpr int kClientWidth = 560;
 constexpr int kClientHeight = 419;
 
 // The program's own resources that the window shows.
-inline constexpr const char* kHeaderGlyphResource = "QMHEADER";
-inline constexpr const char* kSidePictureResource = "QMSIDE";
-inline constexpr const char* kFolderGlyphResource = "QMFOLDER";
-inline constexpr const char* kFindFileClipResource = "QMFINDFILE";
+using datafile::kFindFileClipResource;
+using datafile::kFolderGlyphResource;
+using datafile::kHeaderGlyphResource;
+using datafile::kSidePictureResource;
 
 // The wizard's one window. Its methods are the event handlers and the thin callers of the
 // routines, which work on the setup state the form owns.

@@ -32,6 +32,10 @@ void AddManifestInputs(Corpus& corpus) {
   corpus.Seed("manifest", "unclosed-section", "[Setup\nAppName=A\n");
   corpus.Seed("manifest", "equals-in-value", "[Setup]\nComments = a = b ==\n");
   corpus.Seed("manifest", "set-assignment", "Comments= Quoted \"text\" ");
+  corpus.Seed("manifest", "quoted-values",
+              "[Setup]\nAppName = \" Velko Q \"\nComments=\"\"say\" \"\nVersion = \"\"\n"
+              "Support = \"open\n");
+  corpus.Seed("manifest", "set-quoted", "Comments = \"  kept  \"  ");
   corpus.Seed("manifest", "zero-and-controls",
               std::string("[Setup]\nAppName=A\0B\x01\r\x1A\n", 22));
 }

@@ -1,5 +1,6 @@
 // The manifest reader: any text is read or refused with a ManifestError naming the line; what it
-// reads is trimmed, stays one line, and reads back the same when written out again.
+// reads stays one line, and reads back the same when written out again (in quotes where it has
+// blanks at an end or starts with a quote, the only values that need them).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -38,8 +39,6 @@ void CheckValues(const qmpack::Manifest& manifest) {
     const qmpack::ManifestValue* value = manifest.Find(key);
     if (!value) continue;
     const std::string& text = value->text;
-    Check(text.empty() || (!IsBlank(text.front()) && !IsBlank(text.back())),
-          "a value with blanks at an end");
     Check(text.find('\n') == std::string::npos, "a value over two lines");
     Check(value->origin.rfind(std::string(kFile) + ":", 0) == 0, "a value from no line");
     value->Path();  // anything but a path from the text is a finding
@@ -51,7 +50,10 @@ std::string Written(const qmpack::Manifest& manifest) {
   std::string text = "[Setup]\n";
   for (const char* key : kKeys) {
     if (const qmpack::ManifestValue* value = manifest.Find(key)) {
-      text += std::string(key) + " = " + value->text + "\n";
+      const std::string& v = value->text;
+      const bool quoted =
+          !v.empty() && (IsBlank(v.front()) || IsBlank(v.back()) || v.front() == '"');
+      text += std::string(key) + " = " + (quoted ? "\"" + v + "\"" : v) + "\n";
     }
   }
   return text;

@@ -77,6 +77,14 @@ TEST(DemoSetups, HoldTheirRecordsFilesAndVersionTexts) {
     EXPECT_EQ(VersionText(image, u"ProductName"), "Velko Quillmark");
     EXPECT_EQ(VersionText(image, u"FileDescription"), "Velko Quillmark Setup");
     EXPECT_EQ(VersionText(image, u"ProductVersion"), Record(setup, "Version").c_str());
+
+    // What qmpack check finds in the real stub with its package: that it is not signed yet.
+    const QmpackRun check = Qmpack({"check", setup.string()});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.out, setup.string() +
+                             ": warning: it is not signed: Windows warns the user that the "
+                             "publisher is unknown.\n" +
+                             setup.string() + ": 0 problems, 1 warning.\n");
   }
 }
 

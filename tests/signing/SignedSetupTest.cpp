@@ -122,6 +122,32 @@ TEST_P(ChangedAfterSigning, FailsTheDigestCheck) {
   EXPECT_NE(report.calculatedDigest, report.currentDigest) << run.out;
   EXPECT_EQ(report.calculatedDigest.size(), 64u) << run.out;
   ExpectSameReading(changed, report);
+
+  // qmpack check tells the vendor before the setup ships.
+  const QmpackRun check = Qmpack({"check", changed.string()});
+  EXPECT_EQ(check.status, 1) << check.out << check.err;
+  EXPECT_NE(check.out.find(changed.string() +
+                           ": problem: it is signed, but the file changed after signing: "
+                           "Windows would show the signature as not valid.\n"),
+            std::string::npos)
+      << check.out;
+}
+
+TEST_F(SignedSetup, QmpackCheckSaysTheSignatureCoversTheFile) {
+  const QmpackRun check = Qmpack({"check", signedSetup.string()});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_EQ(check.out, signedSetup.string() +
+                           ": note: it is signed (SHA-256), and the signature covers the file.\n" +
+                           signedSetup.string() +
+                           ": nothing found that the setup would fail on or skip.\n");
+  // Bytes appended after signing are no part of what the signature covers.
+  Bytes longer = ReadBytes(signedSetup);
+  longer.insert(longer.end(), 16, 0);
+  const fs::path appended = folder / "Appended.exe";
+  embedtest::WriteBytes(appended, std::string(longer.begin(), longer.end()));
+  const QmpackRun after = Qmpack({"check", appended.string()});
+  EXPECT_EQ(after.status, 1);
+  EXPECT_NE(after.out.find(": problem: it is signed, but "), std::string::npos) << after.out;
 }
 
 std::size_t InThePackage(const pefile::PeImage& image) {

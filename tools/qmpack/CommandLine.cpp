@@ -7,6 +7,10 @@
 namespace qm::qmpack {
 namespace {
 
+const char kExitStatus[] =
+    "Exit status: 0 done, 1 failed (the message on standard error says why), 2 the command line\n"
+    "is wrong (the usage follows the message).\n";
+
 std::string UsageLine(const Command& command) {
   return "qmpack " + std::string(command.name) + " " + std::string(command.usage) + "\n";
 }
@@ -14,8 +18,22 @@ std::string UsageLine(const Command& command) {
 std::string Usage() {
   std::string text = "Usage:\n";
   for (const auto& command : AllCommands()) text += "  " + UsageLine(command);
-  text += "  qmpack --help\n";
+  text += "  qmpack help [COMMAND]\n";
+  text += "  qmpack --version\n";
+  text += "\"qmpack help COMMAND\" tells what a command does and lists its options.\n";
+  text += kExitStatus;
   return text;
+}
+
+std::string CommandHelp(const Command& command) {
+  return "Usage: " + UsageLine(command) + "\n" + command.help() + "\n" + kExitStatus;
+}
+
+const Command& FindCommand(const std::string& name) {
+  for (const auto& command : AllCommands()) {
+    if (command.name == name) return command;
+  }
+  throw UsageError("unknown command \"" + name + "\"");
 }
 
 void Complain(const std::string& message) { std::fprintf(stderr, "qmpack: %s\n", message.c_str()); }
@@ -24,21 +42,27 @@ void Complain(const std::string& message) { std::fprintf(stderr, "qmpack: %s\n",
 
 int RunCommandLine(const std::vector<std::string>& args, Context& context) {
   try {
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    if (args.empty()) throw UsageError("no command given");
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
       WriteText(context.out, Usage());
       return 0;
     }
-    if (args.empty()) throw UsageError("no command given");
-    for (const auto& command : AllCommands()) {
-      if (command.name != args[0]) continue;
-      const Arguments rest(args.begin() + 1, args.end());
-      if (rest.size() == 1 && rest[0] == "--help") {
-        WriteText(context.out, "Usage: " + UsageLine(command));
-        return 0;
-      }
-      return command.run(rest, context);
+    if (args.size() == 1 && args[0] == "--version") {
+      WriteText(context.out, "qmpack " QM_VERSION "\n");
+      return 0;
     }
-    throw UsageError("unknown command \"" + args[0] + "\"");
+    if (args[0] == "help") {
+      if (args.size() != 2) throw UsageError("help takes one command");
+      WriteText(context.out, CommandHelp(FindCommand(args[1])));
+      return 0;
+    }
+    const Command& command = FindCommand(args[0]);
+    const Arguments rest(args.begin() + 1, args.end());
+    if (rest.size() == 1 && rest[0] == "--help") {
+      WriteText(context.out, CommandHelp(command));
+      return 0;
+    }
+    return command.run(rest, context);
   } catch (const UsageError& error) {
     Complain(error.what());
     std::fputs(Usage().c_str(), stderr);

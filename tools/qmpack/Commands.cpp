@@ -9,7 +9,8 @@ namespace qm::qmpack {
 
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = {
-      ListCommand(), GetCommand(), PutCommand(), DeleteCommand(), BuildCommand(), EmbedCommand(),
+      ListCommand(),  GetCommand(),   PutCommand(),   DeleteCommand(),
+      BuildCommand(), EmbedCommand(), CheckCommand(),
   };
   return commands;
 }

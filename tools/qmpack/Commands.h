@@ -15,6 +15,8 @@ using Arguments = std::vector<std::string>;  // after the subcommand's name, UTF
 struct Command {
   std::string_view name;
   std::string_view usage;  // the arguments, as --help shows them
+  // What "qmpack help NAME" shows below the usage: what the command does and its options.
+  std::string (*help)();
   int (*run)(const Arguments& args, Context& context);
 };
 
@@ -27,6 +29,7 @@ Command PutCommand();
 Command DeleteCommand();
 Command BuildCommand();
 Command EmbedCommand();
+Command CheckCommand();
 
 // Helpers the container subcommands share.
 // A text argument in Windows-1252; raises UsageError naming what does not convert. Every byte

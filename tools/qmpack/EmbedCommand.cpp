@@ -9,8 +9,20 @@ int RunEmbedCommand(const Arguments& args, Context& context) {
   return 0;
 }
 
+std::string EmbedHelp() {
+  return "Puts a ready package (a Setup.000 container) into the setup stub as its SETRES\n"
+         "resource and writes the setup program. The version information is made from the\n"
+         "package's AppName and Version. Sign the setup program after this; a signed stub is\n"
+         "refused.\n"
+         "\n"
+         "Options:\n"
+         "  -o SETUP_EXE  the setup program to write (replaced once complete)\n";
+}
+
 }  // namespace
 
-Command EmbedCommand() { return {"embed", "STUB PACKAGE -o SETUP_EXE", RunEmbedCommand}; }
+Command EmbedCommand() {
+  return {"embed", "STUB PACKAGE -o SETUP_EXE", EmbedHelp, RunEmbedCommand};
+}
 
 }  // namespace qm::qmpack

@@ -4,10 +4,35 @@
 #include "platform/Exception.h"
 #include "tools/qmpack/Commands.h"
 #include "tools/qmpack/ContainerSource.h"
+#include "tools/qmpack/ProgressLine.h"
 #include "tools/qmpack/StagingFile.h"
 
 namespace qm::qmpack {
 namespace {
+
+// The output file as the payload's target: a write it does not take whole is the output's fault
+// (a full disk), named after it, never after the container being read.
+class OutputFile : public platform::Stream {
+ public:
+  OutputFile(platform::Stream& file, std::string shown, std::int32_t size)
+      : file_(file), shown_(std::move(shown)), size_(size) {}
+  std::int32_t Read(void*, std::int32_t) override { return 0; }
+  std::int32_t Write(const void* buffer, std::int32_t count) override {
+    if (platform::WriteFully(file_, buffer, count) != count) {
+      throw CommandError(shown_ + ": could not write all " + std::to_string(size_) + " bytes");
+    }
+    return count;
+  }
+  std::int64_t Seek(std::int64_t offset, platform::SeekOrigin origin) override {
+    return file_.Seek(offset, origin);
+  }
+  void SetSize(std::int64_t size) override { file_.SetSize(size); }
+
+ private:
+  platform::Stream& file_;
+  std::string shown_;
+  std::int32_t size_;
+};
 
 // Streams the payload into the target; false when no record matches.
 bool CopyRecord(datafile::TDataFile& data, const std::string& section, const std::string& ident,
@@ -25,22 +50,30 @@ int RunGet(const Arguments& args, Context& context) {
   const std::string missing = args[0] + ": no record " + args[1] + "/" + args[2];
   try {
     datafile::TDataFile data(context.files, source.Path());
+    datafile::TEntryHeader header;
+    if (!data.FindEntry(section, ident, header)) throw CommandError(missing);
+    const auto size = static_cast<std::uint64_t>(header.size);
     if (args.size() == 3) {
-      if (!CopyRecord(data, section, ident, context.out)) throw CommandError(missing);
+      ProgressLine line(context.terminal, "writing " + args[2], 0, size);
+      ProgressStream counted(context.out, line);
+      CopyRecord(data, section, ident, counted);
+      line.Finish();
       return 0;
     }
     // Into a staging file beside the output, moved over it once complete: an error leaves no
     // half file.
-    datafile::TEntryHeader header;
-    if (!data.FindEntry(section, ident, header)) throw CommandError(missing);
     StagingFile staged(context.files, context.nativePath(args[3]), args[3]);
     {
-      const auto target = staged.Create();
-      CopyRecord(data, section, ident, *target);
-      if (target->Size() != header.size) {
+      const auto file = staged.Create();
+      OutputFile target(*file, args[3], header.size);
+      ProgressLine line(context.terminal, "writing " + args[3], 0, size);
+      ProgressStream counted(target, line);
+      CopyRecord(data, section, ident, counted);
+      if (file->Size() != header.size) {
         throw CommandError(args[3] + ": could not write all " + std::to_string(header.size) +
                            " bytes");
       }
+      line.Finish();
     }
     staged.Commit();
   } catch (const qm::Exception& error) {
@@ -49,8 +82,16 @@ int RunGet(const Arguments& args, Context& context) {
   return 0;
 }
 
+std::string GetHelp() {
+  return "Writes the payload of record SECTION/IDENT (names in any letter case) to OUTFILE, or\n"
+         "to standard output without one. A setup program is read through the package inside\n"
+         "it. OUTFILE is replaced only once it is complete.\n";
+}
+
 }  // namespace
 
-Command GetCommand() { return {"get", "CONTAINER|SETUP_EXE SECTION IDENT [OUTFILE]", RunGet}; }
+Command GetCommand() {
+  return {"get", "CONTAINER|SETUP_EXE SECTION IDENT [OUTFILE]", GetHelp, RunGet};
+}
 
 }  // namespace qm::qmpack

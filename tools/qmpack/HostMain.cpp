@@ -1,6 +1,10 @@
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/host/AvailableCores.h"
 #include "platform/host/HostFileSystem.h"
 #include "tools/qmpack/CommandLine.h"
 #include "tools/qmpack/StandardOutput.h"
@@ -23,6 +27,11 @@ std::filesystem::path RunningProgramFile(const char* argv0) {
 int main(int argc, char** argv) {
   qm::platform::host::HostFileSystem files;
   qm::qmpack::StandardOutput out;
-  qm::qmpack::Context context{files, out, SamePath, RunningProgramFile(argv[0])};
+  qm::qmpack::Context context{files,
+                              out,
+                              SamePath,
+                              RunningProgramFile(argv[0]),
+                              qm::platform::host::AvailableCores(),
+                              ::isatty(STDERR_FILENO) == 1 ? stderr : nullptr};
   return qm::qmpack::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
 }

@@ -29,8 +29,14 @@ int RunList(const Arguments& args, Context& context) {
   return 0;
 }
 
+std::string ListHelp() {
+  return "Lists the records of a container, one a line: offset, section, ident and payload\n"
+         "size, separated by tabs, names in UTF-8. A setup program is read through the package\n"
+         "inside it, with the offsets inside the package.\n";
+}
+
 }  // namespace
 
-Command ListCommand() { return {"list", "CONTAINER|SETUP_EXE", RunList}; }
+Command ListCommand() { return {"list", "CONTAINER|SETUP_EXE", ListHelp, RunList}; }
 
 }  // namespace qm::qmpack

@@ -1,6 +1,7 @@
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
 #include "tools/qmpack/Commands.h"
+#include "tools/qmpack/ContainerEdit.h"
 
 namespace qm::qmpack {
 namespace {
@@ -12,7 +13,8 @@ int RunPut(const Arguments& args, Context& context) {
   }
   const std::string section = RecordName(args[1]);
   const std::string ident = RecordName(args[2]);
-  const std::string value = text ? Windows1252Argument(args[4]) : std::string();
+  // Stored as WriteString stores a text: with its zero byte (a command line holds no other).
+  const std::string value = text ? Windows1252Argument(args[4]) + '\0' : std::string();
   const std::string path = context.nativePath(args[0]);
 
   // The source opens before the container, so a missing file creates no container.
@@ -24,27 +26,38 @@ int RunPut(const Arguments& args, Context& context) {
       throw CommandError(args[3] + ": " + error.what());
     }
   }
-  const bool existed = context.files.FileExists(path);
-  try {
-    datafile::TDataFile data(context.files, path);
+  EditContainer(context, path, args[0], true, [&](datafile::TDataFile& data) {
+    // A record the disk does not take whole is cut back out by the container; the put fails then.
     if (text) {
-      data.WriteString(section, ident, value);
+      const auto size = static_cast<std::int32_t>(value.size());
+      if (data.WriteData(section, ident, value.data(), size) != size) {
+        throw CommandError(args[0] + ": the disk took only part of the text");
+      }
     } else {
       const std::int64_t size = source->Size();
       if (data.WriteStream(section, ident, *source) != size) {
         throw CommandError(args[0] + ": the disk took only part of " + args[3]);
       }
     }
-  } catch (const std::exception& error) {
-    if (!existed) context.files.DeleteFile(path);  // the container this run made
-    if (dynamic_cast<const CommandError*>(&error) != nullptr) throw;
-    throw CommandError(args[0] + ": " + error.what());
-  }
+  });
   return 0;
+}
+
+std::string PutHelp() {
+  return "Writes a record into a container, creating the container when it does not exist; a\n"
+         "record of the same name is replaced and the new one becomes the last. The container\n"
+         "is changed whole or not at all: the change is made on a copy that replaces it.\n"
+         "\n"
+         "Options:\n"
+         "  FILE         the payload: the file's bytes as they are\n"
+         "  --text TEXT  the payload: TEXT (UTF-8 on the command line) in Windows-1252 with a\n"
+         "               zero byte, as the setup reads its texts\n";
 }
 
 }  // namespace
 
-Command PutCommand() { return {"put", "CONTAINER SECTION IDENT (FILE | --text TEXT)", RunPut}; }
+Command PutCommand() {
+  return {"put", "CONTAINER SECTION IDENT (FILE | --text TEXT)", PutHelp, RunPut};
+}
 
 }  // namespace qm::qmpack

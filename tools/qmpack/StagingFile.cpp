@@ -7,13 +7,24 @@
 
 namespace qm::qmpack {
 
-StagingFile::StagingFile(platform::FileSystem& files, std::string target, std::string shown)
-    : files_(files), target_(std::move(target)), shown_(std::move(shown)) {
-  path_ = target_ + ".qmpack-part";
-  for (int n = 1; files_.FileExists(path_) || files_.DirectoryExists(path_); ++n) {
-    path_ = target_ + ".qmpack-part" + std::to_string(n);
+namespace {
+
+// stem, or stem followed by the first number that makes a name no file or folder has.
+std::string FreeName(platform::FileSystem& files, const std::string& stem) {
+  std::string name = stem;
+  for (int n = 1; files.FileExists(name) || files.DirectoryExists(name); ++n) {
+    name = stem + std::to_string(n);
   }
+  return name;
 }
+
+}  // namespace
+
+StagingFile::StagingFile(platform::FileSystem& files, std::string target, std::string shown)
+    : files_(files),
+      target_(std::move(target)),
+      shown_(std::move(shown)),
+      path_(FreeName(files_, target_ + ".qmpack-part")) {}
 
 StagingFile::~StagingFile() {
   if (created_ && !committed_) files_.DeleteFile(path_);
@@ -43,12 +54,11 @@ void StagingFile::Write(std::span<const std::uint8_t> bytes) {
 }
 
 void StagingFile::Commit() {
-  // The system's rename does not replace a file, so the old one goes first; it is gone only
-  // once its replacement is complete.
-  if (files_.FileExists(target_) && !files_.DeleteFile(target_)) {
-    throw CommandError(shown_ + ": cannot replace the file");
+  // In one step: the target is the old file or the new one, whole, whatever fails.
+  if (!files_.RenameReplacing(path_, target_)) {
+    throw CommandError(shown_ + (files_.FileExists(target_) ? ": cannot replace the file"
+                                                            : ": cannot create the file"));
   }
-  if (!files_.RenameFile(path_, target_)) throw CommandError(shown_ + ": cannot create the file");
   committed_ = true;
 }
 

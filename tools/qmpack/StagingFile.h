@@ -28,7 +28,8 @@ class StagingFile {
   std::unique_ptr<platform::Stream> Create();
   // Creates the staging file holding bytes.
   void Write(std::span<const std::uint8_t> bytes);
-  // Replaces the target by the staging file. The streams on it must be closed.
+  // Replaces the target by the staging file in one step (the file system's replacing rename).
+  // The streams on it must be closed. A failure raises, leaving the target as it was.
   void Commit();
 
  private:

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/Windows1252.h"
+#include "platform/win32/AvailableCores.h"
 #include "platform/win32/RunningProgram.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "tools/qmpack/CommandLine.h"
@@ -35,6 +36,11 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(Utf16ToUtf8(argv[i]));
   qm::platform::win32::Win32FileSystem files;
   qm::qmpack::StandardOutput out;
-  qm::qmpack::Context context{files, out, AnsiPath, qm::platform::win32::RunningProgramFile()};
+  qm::qmpack::Context context{files,
+                              out,
+                              AnsiPath,
+                              qm::platform::win32::RunningProgramFile(),
+                              qm::platform::win32::AvailableCores(),
+                              _isatty(_fileno(stderr)) != 0 ? stderr : nullptr};
   return qm::qmpack::RunCommandLine(args, context);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "pefile/PeChecksum.h"
 #include "pefile/ResourceRewriter.h"
@@ -195,6 +196,50 @@ TEST(Embedding, RefusesWhatItCannotRewriteWithTheReason) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// The TimeDateStamp of every directory of the resource tree, depth first.
+void CollectStamps(const std::vector<std::uint8_t>& b, std::size_t section, std::size_t at,
+                   std::vector<std::uint32_t>& stamps) {
+  stamps.push_back(platform::ReadU32(b, section + at + 4, "a resource directory"));
+  const std::size_t count = platform::ReadU16(b, section + at + 12, "a resource directory") +
+                            platform::ReadU16(b, section + at + 14, "a resource directory");
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t target =
+        platform::ReadU32(b, section + at + 16 + 8 * i + 4, "a resource entry");
+    if (target & 0x80000000u) CollectStamps(b, section, target & 0x7FFFFFFFu, stamps);
+  }
+}
+
+// A stub whose resource compiler stamped its directories with the time still gives a setup whose
+// resource tree holds no time, so the same stub and package give the same Setup.exe at any hour.
+TEST(Embedding, WritesNoTimeIntoTheResourceDirectories) {
+  std::vector<std::uint8_t> stub = test::BuildProgramWithResources(kStubResources);
+  {
+    const PeImage image(stub);
+    std::vector<std::uint32_t> stamps;
+    const std::size_t rsrc = Section(image, ".rsrc").pointerToRawData;
+    CollectStamps(stub, rsrc, 0, stamps);
+    ASSERT_GT(stamps.size(), 10u);
+    // Every directory of the stub gets a time.
+    std::function<void(std::size_t)> stamp = [&](std::size_t at) {
+      platform::PutU32(stub, rsrc + at + 4, 0x5F5E1000u);
+      const std::size_t count = platform::ReadU16(stub, rsrc + at + 12, "dir") +
+                                platform::ReadU16(stub, rsrc + at + 14, "dir");
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t target = platform::ReadU32(stub, rsrc + at + 16 + 8 * i + 4, "entry");
+        if (target & 0x80000000u) stamp(target & 0x7FFFFFFFu);
+      }
+    };
+    stamp(0);
+  }
+  const std::vector<std::uint8_t> setup = EmbedPackage(PeImage(stub), Package(5000), kTexts);
+  const PeImage image(setup);
+  std::vector<std::uint32_t> stamps;
+  CollectStamps(setup, Section(image, ".rsrc").pointerToRawData, 0, stamps);
+  ASSERT_GT(stamps.size(), 10u);
+  for (const std::uint32_t stamp : stamps) EXPECT_EQ(stamp, 0u);
+  EXPECT_EQ(EmbedPackage(PeImage(stub), Package(5000), kTexts), setup);
 }
 
 // Found by fuzzing: a resource section whose data started at offset 0 was rewritten over the

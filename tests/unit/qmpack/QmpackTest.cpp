@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "platform/ByteOrder.h"
@@ -349,13 +353,208 @@ TEST_F(QmpackTest, BuildRefusesAPictureTheSetupCannotShowAndAgreesWithTheSetup) 
   }
 }
 
-TEST_F(QmpackTest, HelpListsEveryCommandAndSucceeds) {
-  const Outcome help = Qmpack({"--help"});
-  EXPECT_EQ(help.status, 0);
-  for (const char* command : {"list", "get", "put", "delete"}) {
-    EXPECT_NE(help.out.find("qmpack "s + command + " CONTAINER"), std::string::npos) << command;
+// qmpack with standard error on a terminal of its own (standard output into a file); what the
+// terminal showed.
+Outcome QmpackOnATerminal(const std::vector<std::string>& args, const std::string& out) {
+  int master = -1;
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(file, STDOUT_FILENO);
+    std::vector<char*> argv;
+    std::string program = QM_QMPACK_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
   }
-  EXPECT_EQ(Qmpack({"get", "--help"}).status, 0);
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+  ::close(master);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), shown};
+}
+
+// Packing a large folder, getting a large record and embedding a large package draw a progress
+// line when standard error is a terminal, and nothing at all into a file or a pipe.
+TEST_F(QmpackTest, LongWorkShowsAProgressLineOnATerminalOnly) {
+  WriteFile(Path("Setup.ini"), "[Setup]\nAppName = Q\nMailProg = Outlook\nFiles = product\n"s);
+  fs::create_directories(folder_ / "product");
+  std::mt19937 random(3);
+  for (int i = 0; i < 3; ++i) {
+    std::string bytes(3'500'000, '\0');  // stored as it is: the record is as large
+    for (char& c : bytes) c = static_cast<char>(random());
+    WriteFile(Path("product/part" + std::to_string(i) + ".bin"), bytes);
+  }
+  WriteFile(Path("stub.exe"),
+            pefile::test::BuildProgramWithResources({{3, {}, 1, {}, 1033, Bytes(40, 0x33)}}));
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;  // how the progress line starts
+  } cases[] = {
+      {{"build", Path("Setup.ini"), "-o", Path("Setup.000")},
+       "\rqmpack: packing the files: 0/3 files, 0.0/10.5 MB"},
+      {{"get", Path("Setup.000"), "Setup", "Application", Path("app.zip")},
+       "\rqmpack: writing " + Path("app.zip") + ": 0.0/"},
+      {{"get", Path("Setup.000"), "Setup", "Application"}, "\rqmpack: writing Application: 0.0/"},
+      {{"embed", Path("stub.exe"), Path("Setup.000"), "-o", Path("Setup.exe")},
+       "\rqmpack: reading " + Path("Setup.000") + ": 0.0/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Outcome shown = QmpackOnATerminal(c.args, Path("stdout.bin"));
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err.rfind(c.line, 0), 0u) << shown.err;
+    // Ended with a line break (the terminal shows it as CR LF), the rate in it.
+    ASSERT_GT(shown.err.size(), 2u);
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 2), "\r\n") << shown.err;
+    EXPECT_NE(shown.err.find(" MB/s"), std::string::npos) << shown.err;
+    const Outcome logged = Qmpack(c.args);
+    EXPECT_EQ(logged.status, 0);
+    EXPECT_EQ(logged.err, "");
+    EXPECT_EQ(logged.out, shown.out);
+  }
+}
+
+// check prints a line for each finding and a count; its status says whether the setup would
+// fail or skip something.
+TEST_F(QmpackTest, CheckReportsALinePerFindingAndFailsOnAProblem) {
+  WriteFile(Path("Setup.ini"),
+            "[Setup]\nAppName = Velko Q\nMailProg = Outlook\nFiles = product\n"
+            "License = licence.rtf\n"s);
+  WriteFile(Path("licence.rtf"), "{\\rtf1 licence}"s);
+  fs::create_directories(folder_ / "product");
+  WriteFile(Path("product/ReadMe.txt"), "read me"s);
+  ASSERT_EQ(Qmpack({"build", Path("Setup.ini"), "-o", Path("Setup.000")}).status, 0);
+  const Outcome sound = Qmpack({"check", Path("Setup.000")});
+  EXPECT_EQ(sound.status, 0) << sound.err;
+  EXPECT_EQ(sound.out,
+            Path("Setup.000") + ": nothing found that the setup would fail on or skip.\n");
+  EXPECT_EQ(sound.err, "");
+
+  ASSERT_EQ(Qmpack({"delete", Path("Setup.000"), "Setup", "MailProg"}).status, 0);
+  ASSERT_EQ(Qmpack({"delete", Path("Setup.000"), "Setup", "License"}).status, 0);
+  const Outcome faulty = Qmpack({"check", Path("Setup.000")});
+  EXPECT_EQ(faulty.status, 1);
+  EXPECT_EQ(faulty.out, Path("Setup.000") +
+                            ": problem: Setup/MailProg is missing: the setup "
+                            "would serve neither mail program.\n" +
+                            Path("Setup.000") +
+                            ": warning: Setup/License is missing: the licence "
+                            "page would show no text.\n" +
+                            Path("Setup.000") + ": 1 problem, 1 warning.\n");
+
+  EXPECT_EQ(Qmpack({"check"}).status, 2);
+  const Outcome missing = Qmpack({"check", Path("none.exe")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "qmpack: " + Path("none.exe") + ": no such file\n");
+}
+
+// The workers share the deflating and nothing else: one, eight and one per core (the default)
+// give the same package, and two runs give the same Setup.exe.
+TEST_F(QmpackTest, BuildGivesTheSameBytesForAnyNumberOfJobs) {
+  WriteFile(Path("Setup.ini"), "[Setup]\nAppName = Q\nMailProg = Outlook\nFiles = product\n"s);
+  fs::create_directories(folder_ / "product");
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "line " + std::to_string(i % 1000) + "\n";
+  for (int i = 0; i < 12; ++i) WriteFile(Path("product/f" + std::to_string(i) + ".txt"), text);
+  WriteFile(Path("product/big.txt"), text + text + text + text);
+  WriteFile(Path("stub.exe"),
+            pefile::test::BuildProgramWithResources({{3, {}, 1, {}, 1033, Bytes(40, 0x33)}}));
+  std::vector<std::string> packages;
+  for (const std::vector<std::string>& jobs :
+       std::vector<std::vector<std::string>>{{"--jobs", "1"}, {"--jobs", "8"}, {}}) {
+    std::vector<std::string> args = {"build", Path("Setup.ini"), "-o", Path("Setup.000")};
+    args.insert(args.end(), jobs.begin(), jobs.end());
+    const Outcome built = Qmpack(args);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.err, "");  // no progress line into a file
+    packages.push_back(ReadFile(Path("Setup.000")));
+  }
+  EXPECT_EQ(packages[1], packages[0]);
+  EXPECT_EQ(packages[2], packages[0]);
+  EXPECT_GT(packages[0].size(), 1000u);
+
+  std::vector<std::string> setups;
+  for (const char* output : {"One.exe", "Two.exe"}) {
+    ASSERT_EQ(
+        Qmpack({"build", Path("Setup.ini"), "--stub", Path("stub.exe"), "-o", Path(output)}).status,
+        0);
+    setups.push_back(ReadFile(Path(output)));
+  }
+  EXPECT_EQ(setups[1], setups[0]);
+}
+
+TEST_F(QmpackTest, HelpListsEveryCommandAndTheExitStatusAndSucceeds) {
+  const char* const commands[] = {"list", "get", "put", "delete", "build", "embed", "check"};
+  for (const char* form : {"--help", "-h", "help"}) {
+    const Outcome help = Qmpack({form});
+    EXPECT_EQ(help.status, 0) << form;
+    for (const char* command : commands) {
+      EXPECT_NE(help.out.find("\n  qmpack "s + command + " "), std::string::npos) << command;
+    }
+    EXPECT_NE(help.out.find("Exit status: 0 done, 1 failed"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("2 the command line\nis wrong"), std::string::npos) << help.out;
+  }
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    const Outcome help = Qmpack({"help", command});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: qmpack "s + command + " ", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("Exit status: 0 done"), std::string::npos) << help.out;
+    EXPECT_GT(std::count(help.out.begin(), help.out.end(), '\n'), 4);
+    EXPECT_EQ(Qmpack({command, "--help"}).out, help.out);
+  }
+  const Outcome version = Qmpack({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("qmpack [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
+  for (const std::vector<std::string>& wrong :
+       std::vector<std::vector<std::string>>{{"help", "frobnicate"}, {"help", "get", "put"}}) {
+    const Outcome run = Qmpack(wrong);
+    EXPECT_EQ(run.status, 2) << wrong[1];
+    EXPECT_EQ(run.err.rfind("qmpack: ", 0), 0u) << run.err;
+    EXPECT_TRUE(run.out.empty());
+  }
+}
+
+// build's help names every key a manifest may hold, and its example manifest builds.
+TEST_F(QmpackTest, BuildHelpListsEveryManifestKeyAndItsExampleBuilds) {
+  const Outcome help = Qmpack({"help", "build"});
+  ASSERT_EQ(help.status, 0);
+  for (const char* key : {"AppName", "MailProg", "Version", "Comments", "Support", "License",
+                          "Icon", "OELogo", "Files", "Archive"}) {
+    EXPECT_NE(help.out.find("\n  "s + key + " "), std::string::npos) << key;
+  }
+  for (const char* option : {"-o OUTPUT", "--stub [STUB]", "--set KEY=VALUE", "--jobs N"}) {
+    EXPECT_NE(help.out.find("\n  "s + option + " "), std::string::npos) << option;
+  }
+  // The example: the indented lines after its heading, up to the next blank line.
+  const std::size_t heading = help.out.find("Example manifest");
+  ASSERT_NE(heading, std::string::npos) << help.out;
+  std::string manifest;
+  for (std::size_t at = help.out.find('\n', heading) + 1; help.out.compare(at, 2, "  ") == 0;) {
+    const std::size_t end = help.out.find('\n', at);
+    manifest += help.out.substr(at + 2, end - at - 2) + "\n";
+    at = end + 1;
+  }
+  for (const char* key : {"AppName", "MailProg", "Version", "Comments", "Support", "License",
+                          "Icon", "OELogo", "Files"}) {
+    EXPECT_NE(manifest.find("\n"s + key + " = "), std::string::npos) << key << "\n" << manifest;
+  }
+  WriteFile(Path("Setup.ini"), manifest);
+  WriteFile(Path("License.rtf"), "{\\rtf1\\ansi The licence.}"s);
+  WriteFile(Path("Icon.bmp"), test::MakeBitmap(32, 32));
+  WriteFile(Path("OELogo.bmp"), test::MakeBitmap(48, 48));
+  fs::create_directories(folder_ / "product");
+  WriteFile(Path("product/ReadMe.txt"), "read me"s);
+  const Outcome built = Qmpack({"build", Path("Setup.ini"), "-o", Path("Setup.000")});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.err, "");
 }
 
 }  // namespace

@@ -7,11 +7,16 @@
 #include "tools/qmpack/CommandErrors.h"
 #include "tools/qmpack/FileBytes.h"
 #include "tools/qmpack/PathText.h"
+#include "tools/qmpack/ProgressLine.h"
 #include "tools/qmpack/StagingFile.h"
 #include "tools/qmpack/package/Manifest.h"
 #include "tools/qmpack/package/PackageContents.h"
 #include "tools/qmpack/package/PackageWriter.h"
 #include "tools/qmpack/package/StubEmbedding.h"
+#include "tools/qmpack/zip/ZipWriter.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace qm::qmpack {
 
@@ -24,6 +29,21 @@ bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; 
 std::string Next(const std::vector<std::string>& args, std::size_t& i, const char* option) {
   if (i + 1 >= args.size()) throw UsageError(std::string(option) + " needs a value.");
   return args[++i];
+}
+
+constexpr unsigned kMaxJobs = 256;
+
+unsigned JobCount(const std::string& text) {
+  unsigned value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9' || value > kMaxJobs) value = kMaxJobs + 1;
+    if (value <= kMaxJobs) value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (text.empty() || value == 0 || value > kMaxJobs) {
+    throw UsageError("--jobs takes a number from 1 to " + std::to_string(kMaxJobs) + ", not \"" +
+                     text + "\".");
+  }
+  return value;
 }
 
 }  // namespace
@@ -39,6 +59,9 @@ BuildArguments ParseBuildArguments(const std::vector<std::string>& args) {
       result.output = TextPath(Next(args, i, "-o"));
     } else if (arg == "--set") {
       result.sets.push_back(Next(args, i, "--set"));
+    } else if (arg == "--jobs") {
+      if (result.jobs != 0) throw UsageError("--jobs is given twice.");
+      result.jobs = JobCount(Next(args, i, "--jobs"));
     } else if (arg == "--stub") {
       if (result.embed) throw UsageError("--stub is given twice.");
       result.embed = true;
@@ -89,6 +112,24 @@ std::vector<std::uint8_t> ReadFile(Context& context, const fs::path& path) {
   return ReadFileBytes(context.files, context.NativePath(path));
 }
 
+// The same with a progress line, for the package, which may be large.
+std::vector<std::uint8_t> ReadLargeFile(Context& context, const fs::path& path) {
+  const auto file = context.files.OpenFile(context.NativePath(path), platform::FileOpen::Read);
+  const std::int64_t size = file->Size();
+  // The container's own limit: no package of this system is larger.
+  constexpr std::int64_t kLimit = 0x7FFFFFFF;
+  if (size > kLimit) throw Exception("The file \"" + PathText(path) + "\" is larger than 2 GiB.");
+  platform::MemoryStream bytes;
+  ProgressLine line(context.terminal, "reading " + PathText(path), 0,
+                    static_cast<std::uint64_t>(size));
+  ProgressStream counted(bytes, line);
+  if (platform::CopyAtMost(*file, counted, kLimit + 1) > kLimit) {
+    throw Exception("The file \"" + PathText(path) + "\" is larger than 2 GiB.");
+  }
+  line.Finish();
+  return bytes.ReleaseBytes();
+}
+
 // The stub's own faults are named after it.
 std::vector<std::uint8_t> MakeSetupProgram(const fs::path& stub,
                                            std::vector<std::uint8_t> stubBytes,
@@ -104,8 +145,29 @@ std::vector<std::uint8_t> MakeSetupProgram(const fs::path& stub,
 
 void WriteOutput(Context& context, const fs::path& output, const std::vector<std::uint8_t>& bytes) {
   StagingFile staged(context.files, context.NativePath(output), PathText(output));
-  staged.Write(bytes);
+  {
+    const auto file = staged.Create();
+    ProgressLine line(context.terminal, "writing " + PathText(output), 0, bytes.size());
+    ProgressStream counted(*file, line);
+    constexpr std::size_t kPiece = 1 << 20;  // small enough for the line to move
+    try {
+      for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+        const std::size_t size = std::min(kPiece, bytes.size() - at);
+        platform::WriteBuffer(counted, bytes.data() + at, static_cast<std::int32_t>(size));
+      }
+    } catch (const Exception& error) {
+      throw CommandError(PathText(output) + ": " + error.what());
+    }
+    line.Finish();
+  }
   staged.Commit();
+}
+
+// Total files and bytes of a folder's files, for the progress line.
+std::uint64_t TotalBytes(const std::vector<ZipSource>& sources) {
+  std::uint64_t total = 0;
+  for (const ZipSource& s : sources) total += s.size;
+  return total;
 }
 
 }  // namespace
@@ -116,13 +178,22 @@ void RunBuild(const BuildArguments& args, Context& context, std::ostream& warnin
   const PackageContents contents = ReadPackageContents(manifest, context);
   for (const std::string& w : contents.warnings) warnings << w << "\n";
   const std::string output = context.NativePath(args.output);
+  ZipOptions zip;
+  zip.workers = args.jobs != 0 ? args.jobs : DefaultZipWorkers(context.cores);
+  std::optional<ProgressLine> line;
+  if (contents.folderFiles) {
+    line.emplace(context.terminal, "packing the files", contents.folderFiles->size(),
+                 TotalBytes(*contents.folderFiles));
+    zip.progress = [&line](const ZipProgress& p) { line->Update(p.entriesDone, p.bytesDone); };
+  }
   if (!args.embed) {
     StagingFile staged(context.files, output, PathText(args.output));
     {
       const auto stream = staged.Create();
-      WritePackage(contents, *stream, context.files, output);
+      WritePackage(contents, *stream, context.files, output, zip);
     }
     staged.Commit();
+    if (line) line->Finish();
     return;
   }
   // Read first, so that a missing stub fails before any work is done.
@@ -131,7 +202,8 @@ void RunBuild(const BuildArguments& args, Context& context, std::ostream& warnin
   // The package is put together in memory and goes into the stub from there, with the texts it
   // was made from.
   platform::MemoryStream package;
-  WritePackage(contents, package, context.files, output);
+  WritePackage(contents, package, context.files, output, zip);
+  if (line) line->Finish();
   WriteOutput(context, args.output,
               MakeSetupProgram(stub, std::move(stubBytes), package.ReleaseBytes(),
                                contents.Text(datafile::kAppNameRecord),
@@ -139,7 +211,7 @@ void RunBuild(const BuildArguments& args, Context& context, std::ostream& warnin
 }
 
 void RunEmbed(const EmbedArguments& args, Context& context) {
-  std::vector<std::uint8_t> package = ReadFile(context, args.package);
+  std::vector<std::uint8_t> package = ReadLargeFile(context, args.package);
   const std::string shown = "\"" + PathText(args.package) + "\"";
   if (pefile::LooksLikeProgram(package)) throw Exception(shown + " is a program, not a package.");
   std::string appName;

@@ -16,6 +16,7 @@ struct BuildArguments {
   bool embed = false;                         // --stub given
   std::optional<std::filesystem::path> stub;  // --stub STUB
   std::vector<std::string> sets;              // --set KEY=VALUE, in order
+  unsigned jobs = 0;                          // --jobs N; 0: one per core
 };
 
 struct EmbedArguments {
@@ -24,8 +25,8 @@ struct EmbedArguments {
   std::filesystem::path output;
 };
 
-// qmpack build MANIFEST -o PACKAGE [--set KEY=VALUE ...]
-// qmpack build MANIFEST --stub [STUB] -o SETUP_EXE [--set KEY=VALUE ...]
+// qmpack build MANIFEST -o PACKAGE [--set KEY=VALUE ...] [--jobs N]
+// qmpack build MANIFEST --stub [STUB] -o SETUP_EXE [--set KEY=VALUE ...] [--jobs N]
 // Options may come before or after the positional arguments. A command line that does not fit
 // raises UsageError.
 BuildArguments ParseBuildArguments(const std::vector<std::string>& args);

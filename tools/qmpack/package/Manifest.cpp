@@ -11,9 +11,32 @@ namespace qm::qmpack {
 
 namespace {
 
-constexpr std::array<const char*, 10> kKeys = {"AppName", "MailProg", "Version", "Comments",
-                                               "Support", "License",  "Icon",    "OELogo",
-                                               "Files",   "Archive"};
+constexpr std::array<ManifestKey, 10> kKeys = {{
+    {"AppName",
+     "Required. The application's name, as the setup shows it and registers it\n"
+     "for removal (\"Velko Quillmark\"); where the setup names the product alone,\n"
+     "and in the folder it proposes, it leaves out the first \"Velko \"."},
+    {"MailProg", "Required. The mail program the package is for: OutlookExpress or Outlook."},
+    {"Version", "The version, on the welcome page and in the list of installed programs."},
+    {"Comments",
+     "The description of the shortcuts and of the entry in the list of\n"
+     "installed programs."},
+    {"Support", "The support address (a web address) in the list of installed programs."},
+    {"License",
+     "A Rich Text file (.rtf), the licence the user accepts; another file is\n"
+     "shown as plain text."},
+    {"Icon",
+     "A Windows bitmap (.bmp) of 32 x 32 pixels: the product's picture on the\n"
+     "welcome page."},
+    {"OELogo",
+     "A Windows bitmap of 48 x 48 pixels: the mail program's logo on the\n"
+     "welcome page."},
+    {"Files",
+     "The folder whose files the setup installs. They all go into one folder,\n"
+     "so their names must differ once their folders are taken away. Give Files\n"
+     "or Archive, not both."},
+    {"Archive", "A ready ZIP archive of the files to install, in place of Files."},
+}};
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -28,6 +51,17 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+// A value as written after its "=": trimmed, and when it then starts with a double quote, the
+// text between that quote and the last one, blanks and all.
+std::string Unquote(const std::string& written, const std::string& origin) {
+  std::string text = Trim(written);
+  if (text.empty() || text.front() != '"') return text;
+  if (text.size() < 2 || text.back() != '"') {
+    throw ManifestError(origin, "a value that starts with a double quote must end with one.");
+  }
+  return text.substr(1, text.size() - 2);
+}
+
 }  // namespace
 
 std::filesystem::path ManifestValue::Path() const {
@@ -35,10 +69,12 @@ std::filesystem::path ManifestValue::Path() const {
   return given.is_absolute() ? given : base / given;
 }
 
+std::span<const ManifestKey> ManifestKeys() { return kKeys; }
+
 bool IsManifestKey(const std::string& key, std::string* spelling) {
-  for (const char* known : kKeys) {
-    if (Lower(known) == Lower(key)) {
-      if (spelling) *spelling = known;
+  for (const ManifestKey& known : kKeys) {
+    if (Lower(known.name) == Lower(key)) {
+      if (spelling) *spelling = known.name;
       return true;
     }
   }
@@ -81,7 +117,7 @@ Manifest Manifest::Parse(const std::string& content, const std::filesystem::path
     std::string spelling;
     if (!IsManifestKey(key, &spelling)) throw ManifestError(where, "unknown key \"" + key + "\".");
     if (manifest.Find(key)) throw ManifestError(where, spelling + " is given twice.");
-    manifest.Put(key, {spelling, Trim(text.substr(equals + 1)), where, base}, false);
+    manifest.Put(key, {spelling, Unquote(text.substr(equals + 1), where), where, base}, false);
   }
   return manifest;
 }
@@ -95,7 +131,8 @@ void Manifest::Set(const std::string& assignment, const std::filesystem::path& c
   std::string spelling;
   if (!IsManifestKey(key, &spelling))
     throw ManifestError("--set " + assignment, "unknown key \"" + key + "\".");
-  Put(key, {spelling, assignment.substr(equals + 1), "--set " + spelling, currentFolder}, true);
+  const std::string origin = "--set " + spelling;
+  Put(key, {spelling, Unquote(assignment.substr(equals + 1), origin), origin, currentFolder}, true);
 }
 
 const ManifestValue* Manifest::Find(const std::string& key) const {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/Exception.h"
@@ -34,8 +35,10 @@ struct ManifestValue {
 };
 
 // The [Setup] section of a package manifest: keys without regard to case, ';' and '#' comment
-// lines, UTF-8 (a byte order mark is skipped). Unknown sections and keys, a key given twice and
-// lines that are not "key = value" are ManifestErrors naming the line.
+// lines, UTF-8 (a byte order mark is skipped). A value is trimmed of blanks at both ends; one
+// that then starts and ends with a double quote is the text between them, blanks kept. Unknown
+// sections and keys, a key given twice, an unclosed quote and lines that are not "key = value"
+// are ManifestErrors naming the line.
 class Manifest {
  public:
   // Reads the file through the context's files.
@@ -44,7 +47,8 @@ class Manifest {
   // gives the base of relative paths.
   static Manifest Parse(const std::string& content, const std::filesystem::path& file);
 
-  // KEY=VALUE from the command line; paths in it are relative to currentFolder.
+  // KEY=VALUE from the command line, the value read as in the file; paths in it are relative to
+  // currentFolder.
   void Set(const std::string& assignment, const std::filesystem::path& currentFolder);
 
   const ManifestValue* Find(const std::string& key) const;
@@ -57,7 +61,13 @@ class Manifest {
   std::map<std::string, ManifestValue> values_;  // by key in lower case
 };
 
-// The keys a manifest may hold, as they are spelled in messages.
+struct ManifestKey {
+  const char* name;     // as messages spell it
+  const char* meaning;  // for the help, lines of at most 78 characters
+};
+
+// The keys a manifest may hold, in the order the help lists them.
+std::span<const ManifestKey> ManifestKeys();
 bool IsManifestKey(const std::string& key, std::string* spelling = nullptr);
 
 }  // namespace qm::qmpack

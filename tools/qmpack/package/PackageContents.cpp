@@ -69,6 +69,12 @@ std::string Text(const ManifestValue& value) {
   return *text;
 }
 
+// Blank as the setup's uninstall registration sees it: characters 0 to 32 only.
+bool IsBlank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
 struct Picture {
   const char* key;
   const char* record;
@@ -94,7 +100,11 @@ PackageContents ReadPackageContents(const Manifest& manifest, Context& context) 
 
   const ManifestValue* appName = manifest.Find("AppName");
   if (appName == nullptr) Fail(where, "AppName is required.");
-  if (Text(*appName).empty()) Fail(appName->origin, "AppName is empty.");
+  const std::string appNameText = Text(*appName);
+  if (appNameText.empty()) Fail(appName->origin, "AppName is empty.");
+  if (IsBlank(appNameText)) {
+    Fail(appName->origin, "AppName is only blanks; the setup would register no uninstall entry.");
+  }
   const ManifestValue* mailProg = manifest.Find("MailProg");
   if (mailProg == nullptr) Fail(where, "MailProg is required (OutlookExpress or Outlook).");
   std::string mailProgName;

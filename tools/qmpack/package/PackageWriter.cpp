@@ -4,7 +4,6 @@
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
 #include "tools/qmpack/StagingFile.h"
-#include "tools/qmpack/zip/ZipWriter.h"
 
 namespace qm::qmpack {
 
@@ -20,13 +19,13 @@ void WriteBytes(datafile::TDataFile& container, const std::string& record,
 }  // namespace
 
 void WritePackage(const PackageContents& contents, platform::Stream& target,
-                  platform::FileSystem& files, const std::string& name) {
+                  platform::FileSystem& files, const std::string& name, const ZipOptions& zip) {
   datafile::TDataFile container(target, name);
   std::size_t records = 0;
   if (contents.folderFiles) {
-    StagingFile zip(files, name + ".zip", name + ".zip");
-    const auto stream = zip.Create();
-    WriteZip(*contents.folderFiles, *stream);
+    StagingFile archive(files, name + ".zip", name + ".zip");
+    const auto stream = archive.Create();
+    WriteZip(*contents.folderFiles, *stream, zip);
     container.WriteStream(kSetupSection, datafile::kApplicationRecord, *stream);
   } else {
     WriteBytes(container, datafile::kApplicationRecord, contents.archive);

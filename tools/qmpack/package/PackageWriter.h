@@ -5,14 +5,16 @@
 #include "platform/FileSystem.h"
 #include "platform/Stream.h"
 #include "tools/qmpack/package/PackageContents.h"
+#include "tools/qmpack/zip/ZipWriter.h"
 
 namespace qm::qmpack {
 
 // Writes the package (the Setup.000 container) of contents into target, an empty stream: the
 // records in the order the setup reads them, texts as WriteString stores them. A folder's files
-// are zipped first into a staging file beside name (the package's path in the platform's form,
-// which messages name too), gone again afterwards. Raises when a record cannot be written whole.
+// are zipped first, as zip says, into a staging file beside name (the package's path in the
+// platform's form, which messages name too), gone again afterwards. Raises when a record cannot
+// be written whole.
 void WritePackage(const PackageContents& contents, platform::Stream& target,
-                  platform::FileSystem& files, const std::string& name);
+                  platform::FileSystem& files, const std::string& name, const ZipOptions& zip = {});
 
 }  // namespace qm::qmpack

@@ -1,6 +1,7 @@
 #include "tools/qmpack/zip/DosTime.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace qm::qmpack {
 
@@ -25,6 +26,26 @@ DosTime ToDosTime(std::int64_t unixSeconds) {
   result.time =
       static_cast<std::uint16_t>(((secs / 3600) << 11) | ((secs / 60 % 60) << 5) | (secs % 60 / 2));
   return result;
+}
+
+DosTime ToLocalDosTime(std::int64_t unixSeconds) {
+  // The wall clock's fields, laid out as if they were UTC, so ToDosTime packs and clamps them.
+  // std::localtime shares its result; the folder is scanned on one thread.
+  const auto time = static_cast<std::time_t>(unixSeconds);
+  const std::tm* wall = std::localtime(&time);
+  if (wall == nullptr) return ToDosTime(unixSeconds);
+  std::tm fields = *wall;
+  const std::int64_t year = fields.tm_year + 1900;
+  const std::int64_t month = fields.tm_mon + 1;
+  // Days from 1970-01-01 of the civil date (proleptic Gregorian calendar).
+  const std::int64_t y = month <= 2 ? year - 1 : year;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + fields.tm_mday - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const std::int64_t days = era * 146097 + doe - 719468;
+  return ToDosTime(days * 86400 + fields.tm_hour * 3600 + fields.tm_min * 60 +
+                   std::min(fields.tm_sec, 59));
 }
 
 }  // namespace qm::qmpack

@@ -68,7 +68,9 @@ std::vector<ZipSource> ScanFolder(const fs::path& folder, std::optional<std::int
     source.name = *name;
     source.path = entry.path();
     source.readOnly = (entry.status().permissions() & fs::perms::owner_write) == fs::perms::none;
-    source.time = ToDosTime(fixedTime ? *fixedTime : ModificationTime(entry.path()));
+    source.size = entry.file_size();
+    source.time =
+        fixedTime ? ToDosTime(*fixedTime) : ToLocalDosTime(ModificationTime(entry.path()));
     sources.push_back(std::move(source));
     if (sources.size() > kMaxEntries) {
       throw Exception("The folder \"" + Utf8(folder) + "\" holds more than 65535 files.");

@@ -15,12 +15,14 @@ struct ZipSource {
   std::string name;  // archive path: Windows-1252, "/" between folders
   std::filesystem::path path;
   bool readOnly = false;
+  std::uint64_t size = 0;  // when scanned; only progress reports go by it
   DosTime time;
 };
 
 // The files under folder, sorted bytewise on their archive paths. Folders are not entries of
 // their own (the setup flattens paths to their last part). Times are the files' modification
-// times in UTC, or fixedTime for every file when given (SOURCE_DATE_EPOCH). Raises, naming the
+// times as this machine's clock shows them, or fixedTime for every file when given
+// (SOURCE_DATE_EPOCH, as UTC shows it). Raises, naming the
 // file, for a name Windows-1252 cannot write, a name the setup would refuse, two files that the
 // setup would put in one place, a link to a folder, or anything that is not a file or folder.
 std::vector<ZipSource> ScanFolder(const std::filesystem::path& folder,

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "platform/ByteOrder.h"
@@ -18,9 +19,17 @@ constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kCentralSize = 46;
 constexpr std::size_t kLocalSize = 30;
 
-[[noreturn]] void Refuse(const std::string& cause) {
-  throw Exception("Not a valid ZIP archive: " + cause + ".");
-}
+// A fault of the archive as a whole, after which nothing in it can be trusted, and a fault of one
+// entry, after which the next entry can still be looked at.
+struct ArchiveFault {
+  std::string cause;
+};
+struct EntryFault {
+  std::string cause;
+};
+
+[[noreturn]] void Refuse(const std::string& cause) { throw ArchiveFault{cause}; }
+[[noreturn]] void RefuseEntry(const std::string& cause) { throw EntryFault{cause}; }
 
 // Every field is range-checked before it is read; the reads check again.
 struct Reader {
@@ -63,19 +72,18 @@ void CheckData(std::span<const std::uint8_t> data, const ZipEntryInfo& e,
       result = inflate(&d.z, Z_NO_FLUSH);
       const std::size_t made = out.size() - d.z.avail_out;
       size += made;
-      if (size > e.size) Refuse(shown + " unpacks to more than its declared size");
+      if (size > e.size) RefuseEntry(shown + " unpacks to more than its declared size");
       crc = crc32(crc, out.data(), static_cast<uInt>(made));
     }
-    if (result != Z_STREAM_END) Refuse(shown + " has damaged or cut compressed data");
-    if (d.z.avail_in != 0) Refuse(shown + " has bytes after its compressed data");
+    if (result != Z_STREAM_END) RefuseEntry(shown + " has damaged or cut compressed data");
+    if (d.z.avail_in != 0) RefuseEntry(shown + " has bytes after its compressed data");
   }
-  if (size != e.size) Refuse(shown + " unpacks to another size than it declares");
-  if (crc != e.crc) Refuse(shown + " fails its CRC check");
+  if (size != e.size) RefuseEntry(shown + " unpacks to another size than it declares");
+  if (crc != e.crc) RefuseEntry(shown + " fails its CRC check");
 }
 
-}  // namespace
-
-std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
+void InspectEntries(std::span<const std::uint8_t> zip, std::vector<ZipEntryInfo>& entries,
+                    const ZipFaultReport& report) {
   const Reader r{zip};
   if (zip.size() < kEndSize) Refuse("the file is too short");
   // The end record is the last signature whose comment reaches exactly to the end of the file.
@@ -100,7 +108,6 @@ std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
     Refuse("the central directory lies outside the file");
   }
 
-  std::vector<ZipEntryInfo> entries;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;  // data ranges, for overlaps
   std::map<std::string, std::string> places;
   std::size_t at = directory;
@@ -126,63 +133,86 @@ std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
     if (next > directory + directorySize) Refuse("the central directory is cut short");
     e.name.assign(reinterpret_cast<const char*>(zip.data() + at + kCentralSize), nameLength);
     const std::string shown = "entry \"" + e.name + "\"";
-    if (disk != 0) Refuse(shown + " lies on another disk");
-    if (flags & 0x0041) Refuse(shown + " is encrypted");
-    if (e.method != 0 && e.method != 8) Refuse(shown + " uses an unsupported method");
-    if (e.compressedSize == 0xFFFFFFFF || e.size == 0xFFFFFFFF || local == 0xFFFFFFFF) {
-      Refuse(shown + " needs ZIP64");
-    }
-    if (e.method == 0 && e.compressedSize != e.size) Refuse(shown + " is stored with two sizes");
-    if (e.method == 8 && static_cast<std::uint64_t>(e.compressedSize) * 1032 + 1032 < e.size) {
-      Refuse(shown + " claims more data than deflate can give");
-    }
-    if (!r.Has(local, kLocalSize) || local + kLocalSize > directory) {
-      Refuse(shown + " has its local header outside the file");
-    }
-    if (r.U32(local) != 0x04034B50) Refuse(shown + " has a bad local header");
-    const std::size_t localName = r.U16(local + 26);
-    const std::size_t localExtra = r.U16(local + 28);
-    const std::uint64_t data =
-        static_cast<std::uint64_t>(local) + kLocalSize + localName + localExtra;
-    if (data + e.compressedSize > directory) Refuse(shown + " has data outside the file");
-    if (localName != nameLength ||
-        !std::equal(zip.begin() + local + kLocalSize, zip.begin() + local + kLocalSize + localName,
-                    zip.begin() + at + kCentralSize)) {
-      Refuse(shown + " has another name in its local header");
-    }
-    // Readers that walk the local headers must see the same entry as the directory shows.
-    const bool descriptor = (r.U16(local + 6) & 0x0008) != 0;
-    if (r.U16(local + 8) != e.method ||
-        (!descriptor && (r.U32(local + 14) != e.crc || r.U32(local + 18) != e.compressedSize ||
-                         r.U32(local + 22) != e.size))) {
-      Refuse(shown + " has a local header that disagrees with the directory");
-    }
-    spans.emplace_back(local, data + e.compressedSize);
-    constexpr std::uint16_t kUnixHost = 3;
-    if (e.versionMadeBy >> 8 == kUnixHost && (e.externalAttributes >> 16 & 0xF000) == 0xA000) {
-      Refuse(shown + " is a symbolic link");
-    }
-    const bool folder = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
-    if (folder) {
-      if (e.size != 0) Refuse(shown + " is a folder with data");
-    } else {
-      std::string path = e.name;
-      std::replace(path.begin(), path.end(), '\\', '/');
-      const std::string problem = unzip::EntryNameProblem(path);
-      if (!problem.empty()) Refuse("the setup cannot install " + shown + ": " + problem);
-      const auto [it, added] = places.emplace(platform::FoldText(unzip::LastPart(path)), e.name);
-      if (!added) {
-        Refuse("entries \"" + it->second + "\" and \"" + e.name +
-               "\" would be installed as one file");
+    try {
+      if (disk != 0) RefuseEntry(shown + " lies on another disk");
+      if (flags & 0x0041) RefuseEntry(shown + " is encrypted");
+      if (e.method != 0 && e.method != 8) RefuseEntry(shown + " uses an unsupported method");
+      if (e.compressedSize == 0xFFFFFFFF || e.size == 0xFFFFFFFF || local == 0xFFFFFFFF) {
+        RefuseEntry(shown + " needs ZIP64");
       }
+      if (e.method == 0 && e.compressedSize != e.size)
+        RefuseEntry(shown + " is stored with two sizes");
+      if (e.method == 8 && static_cast<std::uint64_t>(e.compressedSize) * 1032 + 1032 < e.size) {
+        RefuseEntry(shown + " claims more data than deflate can give");
+      }
+      if (!r.Has(local, kLocalSize) || local + kLocalSize > directory) {
+        RefuseEntry(shown + " has its local header outside the file");
+      }
+      if (r.U32(local) != 0x04034B50) RefuseEntry(shown + " has a bad local header");
+      const std::size_t localName = r.U16(local + 26);
+      const std::size_t localExtra = r.U16(local + 28);
+      const std::uint64_t data =
+          static_cast<std::uint64_t>(local) + kLocalSize + localName + localExtra;
+      if (data + e.compressedSize > directory) RefuseEntry(shown + " has data outside the file");
+      if (localName != nameLength || !std::equal(zip.begin() + local + kLocalSize,
+                                                 zip.begin() + local + kLocalSize + localName,
+                                                 zip.begin() + at + kCentralSize)) {
+        RefuseEntry(shown + " has another name in its local header");
+      }
+      // Readers that walk the local headers must see the same entry as the directory shows.
+      const bool descriptor = (r.U16(local + 6) & 0x0008) != 0;
+      if (r.U16(local + 8) != e.method ||
+          (!descriptor && (r.U32(local + 14) != e.crc || r.U32(local + 18) != e.compressedSize ||
+                           r.U32(local + 22) != e.size))) {
+        RefuseEntry(shown + " has a local header that disagrees with the directory");
+      }
+      spans.emplace_back(local, data + e.compressedSize);
+      constexpr std::uint16_t kUnixHost = 3;
+      if (e.versionMadeBy >> 8 == kUnixHost && (e.externalAttributes >> 16 & 0xF000) == 0xA000) {
+        RefuseEntry(shown + " is a symbolic link");
+      }
+      const bool folder = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
+      if (folder) {
+        if (e.size != 0) RefuseEntry(shown + " is a folder with data");
+      } else {
+        std::string path = e.name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        const std::string problem = unzip::EntryNameProblem(path);
+        if (!problem.empty()) RefuseEntry("the setup cannot install " + shown + ": " + problem);
+        const auto [it, added] = places.emplace(platform::FoldText(unzip::LastPart(path)), e.name);
+        if (!added) {
+          RefuseEntry("entries \"" + it->second + "\" and \"" + e.name +
+                      "\" would be installed as one file");
+        }
+      }
+      CheckData(zip.subspan(static_cast<std::size_t>(data), e.compressedSize), e, shown);
+      entries.push_back(std::move(e));
+    } catch (const EntryFault& fault) {
+      report(e.name, fault.cause);
     }
-    CheckData(zip.subspan(static_cast<std::size_t>(data), e.compressedSize), e, shown);
-    entries.push_back(std::move(e));
     at = next;
   }
   std::sort(spans.begin(), spans.end());
   for (std::size_t i = 1; i < spans.size(); ++i) {
     if (spans[i].first < spans[i - 1].second) Refuse("two entries share their data");
+  }
+}
+
+}  // namespace
+
+std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
+  return InspectZip(zip, [](const std::string&, const std::string& cause) {
+    throw Exception("Not a valid ZIP archive: " + cause + ".");
+  });
+}
+
+std::vector<ZipEntryInfo> InspectZip(std::span<const std::uint8_t> zip,
+                                     const ZipFaultReport& report) {
+  std::vector<ZipEntryInfo> entries;
+  try {
+    InspectEntries(zip, entries, report);
+  } catch (const ArchiveFault& fault) {
+    report("", fault.cause);
   }
   return entries;
 }

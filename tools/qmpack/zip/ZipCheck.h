@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,5 +24,14 @@ struct ZipEntryInfo {
 // entries sharing data, and names the setup can install in distinct places. Raises qm::Exception
 // naming the first fault.
 std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip);
+
+// Told a fault: the entry's name as stored (empty for the archive as a whole) and the cause.
+using ZipFaultReport = std::function<void(const std::string& entry, const std::string& cause)>;
+
+// The same checks, reporting every fault instead of the first: each entry's own faults (its
+// data, its name, its place) and then the next entry; a fault of the archive as a whole (its end
+// record, its directory, data two entries share) ends the inspection. The entries that passed.
+std::vector<ZipEntryInfo> InspectZip(std::span<const std::uint8_t> zip,
+                                     const ZipFaultReport& report);
 
 }  // namespace qm::qmpack

@@ -2,12 +2,16 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <memory>
+#include <optional>
 
 #include "platform/ByteOrder.h"
 #include "platform/Exception.h"
 #include "tools/qmpack/PathText.h"
+#include "tools/qmpack/zip/DeflateBlocks.h"
 
 namespace qm::qmpack {
 
@@ -35,27 +39,60 @@ File Open(const ZipSource& s) {
   return file;
 }
 
+// The archive's stream behind a buffer, so that the many small pieces of an archive of small
+// files (headers, short data) reach the system as a few large writes. Flush before the end.
 class Output {
  public:
-  explicit Output(platform::Stream& out) : out_(out) {}
+  explicit Output(platform::Stream& out) : out_(out), flushed_(Tell(out)) {
+    buffer_.reserve(kBuffer);
+  }
 
   void Bytes(const void* data, std::size_t size) {
     const auto* p = static_cast<const std::uint8_t*>(data);
+    if (buffer_.size() + size > kBuffer) Flush();
+    if (size >= kBuffer) {
+      Write(p, size);
+      flushed_ += size;
+      return;
+    }
+    buffer_.insert(buffer_.end(), p, p + size);
+  }
+  void Bytes(const std::vector<std::uint8_t>& bytes) { Bytes(bytes.data(), bytes.size()); }
+  std::uint64_t Position() const { return flushed_ + buffer_.size(); }
+  void Seek(std::uint64_t at) {
+    Flush();
+    out_.SetPosition(static_cast<std::int64_t>(at));
+    flushed_ = at;
+  }
+  void Truncate(std::uint64_t size) {
+    Flush();
+    out_.SetSize(static_cast<std::int64_t>(size));
+  }
+  void Flush() {
+    Write(buffer_.data(), buffer_.size());
+    flushed_ += buffer_.size();
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBuffer = 1 << 20;
+  static std::uint64_t Tell(platform::Stream& out) {
+    return static_cast<std::uint64_t>(out.Position());
+  }
+  void Write(const std::uint8_t* p, std::size_t size) {
     while (size > 0) {
       const auto part = static_cast<std::int32_t>(std::min<std::size_t>(size, 1 << 30));
-      if (out_.Write(p, part) != part)
+      if (out_.Write(p, part) != part) {
         throw Exception("Cannot write the archive: the disk is full.");
+      }
       p += part;
       size -= part;
     }
   }
-  void Bytes(const std::vector<std::uint8_t>& bytes) { Bytes(bytes.data(), bytes.size()); }
-  std::uint64_t Position() { return static_cast<std::uint64_t>(out_.Position()); }
-  void Seek(std::uint64_t at) { out_.SetPosition(static_cast<std::int64_t>(at)); }
-  void Truncate(std::uint64_t size) { out_.SetSize(static_cast<std::int64_t>(size)); }
 
- private:
   platform::Stream& out_;
+  std::uint64_t flushed_;  // the stream's position, where the buffer's bytes go
+  std::vector<std::uint8_t> buffer_;
 };
 
 struct Written {
@@ -65,45 +102,76 @@ struct Written {
   std::uint64_t size = 0;
 };
 
-struct Deflater {
-  z_stream z{};
-  Deflater() {
-    if (deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-      throw Exception("Cannot start the compressor.");
-    }
-  }
-  ~Deflater() { deflateEnd(&z); }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
-};
+// The sources' files read in order, block by block, each block carrying what its deflate needs.
+class BlockReader {
+ public:
+  struct Piece {
+    std::size_t entry = 0;
+    bool first = false;
+    std::shared_ptr<DeflateBlock> block;
+  };
 
-Written Deflate(const ZipSource& s, Output& out, std::vector<std::uint8_t>& in,
-                std::vector<std::uint8_t>& packed) {
-  const File file = Open(s);
-  Deflater d;
-  Written w;
-  w.method = kDeflated;
-  w.crc = crc32(0, nullptr, 0);
-  int flush = Z_NO_FLUSH;
-  while (flush != Z_FINISH) {
-    const std::size_t got = std::fread(in.data(), 1, in.size(), file.get());
-    if (std::ferror(file.get())) throw Exception("Cannot read file \"" + PathText(s.path) + "\".");
-    if (got < in.size()) flush = Z_FINISH;
-    w.crc = crc32(w.crc, in.data(), static_cast<uInt>(got));
-    w.size += got;
-    d.z.next_in = in.data();
-    d.z.avail_in = static_cast<uInt>(got);
-    do {
-      d.z.next_out = packed.data();
-      d.z.avail_out = static_cast<uInt>(packed.size());
-      deflate(&d.z, flush);
-      const std::size_t made = packed.size() - d.z.avail_out;
-      out.Bytes(packed.data(), made);
-      w.compressed += made;
-    } while (d.z.avail_out == 0);
+  explicit BlockReader(const std::vector<ZipSource>& sources) : sources_(sources) {}
+
+  // The next block, or none once every file has been read.
+  std::optional<Piece> Next() {
+    if (entry_ == sources_.size()) return std::nullopt;
+    Piece piece;
+    piece.entry = entry_;
+    piece.first = !file_;
+    if (!file_) file_ = Open(sources_[entry_]);
+    piece.block = Fresh();
+    DeflateBlock& block = *piece.block;
+    block.dictionary.swap(dictionary_);
+    dictionary_.clear();
+    block.input.resize(kDeflateBlockSize);
+    const std::size_t got = std::fread(block.input.data(), 1, block.input.size(), file_.get());
+    if (std::ferror(file_.get())) Fail();
+    block.input.resize(got);
+    block.last = got < kDeflateBlockSize || AtEnd();
+    if (block.last) {
+      file_.reset();
+      ++entry_;
+    } else {
+      dictionary_.assign(block.input.end() - kDeflateWindow, block.input.end());
+    }
+    return piece;
   }
-  return w;
-}
+
+  // A block written out comes back for another piece, so the buffers of a few blocks serve the
+  // whole archive instead of each piece allocating (and the system zeroing) its own.
+  void Recycle(std::shared_ptr<DeflateBlock> block) { spare_.push_back(std::move(block)); }
+
+ private:
+  std::shared_ptr<DeflateBlock> Fresh() {
+    if (spare_.empty()) return std::make_shared<DeflateBlock>();
+    std::shared_ptr<DeflateBlock> block = std::move(spare_.back());
+    spare_.pop_back();
+    block->last = false;
+    block->crc = 0;
+    block->error = nullptr;
+    return block;
+  }
+
+  bool AtEnd() {
+    const int c = std::fgetc(file_.get());
+    if (c == EOF) {
+      if (std::ferror(file_.get())) Fail();
+      return true;
+    }
+    std::ungetc(c, file_.get());
+    return false;
+  }
+  [[noreturn]] void Fail() {
+    throw Exception("Cannot read file \"" + PathText(sources_[entry_].path) + "\".");
+  }
+
+  const std::vector<ZipSource>& sources_;
+  std::size_t entry_ = 0;
+  File file_;
+  std::vector<std::uint8_t> dictionary_;
+  std::vector<std::shared_ptr<DeflateBlock>> spare_;
+};
 
 // Copies the file as it is, checking that it did not change since it was deflated.
 void Store(const ZipSource& s, Output& out, std::vector<std::uint8_t>& in, const Written& before) {
@@ -148,34 +216,93 @@ void LocalHeader(Output& out, const ZipSource& s, const Written& w) {
 
 }  // namespace
 
-void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out) {
+unsigned DefaultZipWorkers(unsigned cores) { return std::max(1u, cores); }
+
+void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out,
+              const ZipOptions& options) {
   Output o(out);
   std::vector<std::uint8_t> in(kChunk);
-  std::vector<std::uint8_t> packed(kChunk / 4);
   std::vector<CentralEntry> central;
   const std::uint64_t base = o.Position();
-  for (const ZipSource& s : sources) {
-    if (s.name.size() > 0xFFFF)
+  // One worker deflates on this thread; more deflate on their own while this one reads the files
+  // and writes what they made, in order, holding only so many blocks at a time.
+  const unsigned workers = std::max(1u, options.workers);
+  DeflatePool pool(workers == 1 ? 0 : workers);
+  const std::size_t inFlightLimit = workers == 1 ? 1 : 4 * std::size_t{workers} + 4;
+  BlockReader reader(sources);
+  std::deque<BlockReader::Piece> inFlight;
+  ZipProgress progress;
+  std::uint64_t offset = 0;
+  std::uint64_t dataStart = 0;
+  Written w;
+  for (;;) {
+    while (inFlight.size() < inFlightLimit) {
+      std::optional<BlockReader::Piece> piece = reader.Next();
+      if (!piece) break;
+      pool.Submit(piece->block);
+      inFlight.push_back(std::move(*piece));
+    }
+    if (inFlight.empty()) break;
+    BlockReader::Piece piece = std::move(inFlight.front());
+    inFlight.pop_front();
+    pool.Wait(*piece.block);
+    const DeflateBlock& block = *piece.block;
+    if (block.error) std::rethrow_exception(block.error);
+    const ZipSource& s = sources[piece.entry];
+    if (piece.first && s.name.size() > 0xFFFF) {
       throw Exception("The path \"" + PathText(s.path) + "\" is too long.");
-    const std::uint64_t offset = o.Position();
-    LocalHeader(o, s, Written{});
-    const std::uint64_t dataStart = o.Position();
-    Written w = Deflate(s, o, in, packed);
-    if (w.compressed >= w.size) {
-      o.Seek(dataStart);
-      Store(s, o, in, w);
-      w.method = kStored;
-      w.compressed = w.size;
-      o.Truncate(dataStart + w.size);
     }
-    if (w.size > kZipLimit || o.Position() - base > kZipLimit) {
-      throw Exception("The files are too large for a ZIP archive (4 GB).");
+    if (piece.first && block.last) {
+      // A file of one block, most of them: all is known, so its header goes first, final, and
+      // the data that deflate did not shrink is at hand to be stored.
+      const bool store = block.packed.size() >= block.input.size();
+      const std::vector<std::uint8_t>& data = store ? block.input : block.packed;
+      const Written one{store ? kStored : kDeflated, block.crc, data.size(), block.input.size()};
+      const std::uint64_t at = o.Position();
+      LocalHeader(o, s, one);
+      o.Bytes(data);
+      if (o.Position() - base > kZipLimit) {
+        throw Exception("The files are too large for a ZIP archive (4 GB).");
+      }
+      central.push_back({&s, one, at - base});
+      progress.bytesDone += block.input.size();
+      ++progress.entriesDone;
+      reader.Recycle(std::move(piece.block));
+      if (options.progress) options.progress(progress);
+      continue;
     }
-    const std::uint64_t end = o.Position();
-    o.Seek(offset);
-    LocalHeader(o, s, w);
-    o.Seek(end);
-    central.push_back({&s, w, offset - base});
+    if (piece.first) {
+      offset = o.Position();
+      LocalHeader(o, s, Written{});
+      dataStart = o.Position();
+      w = Written{kDeflated, static_cast<std::uint32_t>(crc32(0, nullptr, 0)), 0, 0};
+    }
+    o.Bytes(block.packed);
+    w.compressed += block.packed.size();
+    w.size += block.input.size();
+    w.crc = static_cast<std::uint32_t>(
+        crc32_combine(w.crc, block.crc, static_cast<z_off_t>(block.input.size())));
+    progress.bytesDone += block.input.size();
+    if (block.last) {
+      if (w.compressed >= w.size) {
+        o.Seek(dataStart);
+        Store(s, o, in, w);
+        w.method = kStored;
+        w.compressed = w.size;
+        o.Truncate(dataStart + w.size);
+      }
+      if (w.size > kZipLimit || o.Position() - base > kZipLimit) {
+        throw Exception("The files are too large for a ZIP archive (4 GB).");
+      }
+      const std::uint64_t end = o.Position();
+      o.Seek(offset);
+      LocalHeader(o, s, w);
+      o.Seek(end);
+      central.push_back({&s, w, offset - base});
+      ++progress.entriesDone;
+    }
+    reader.Recycle(std::move(piece.block));
+    if (options.progress) options.progress(progress);
   }
   const std::uint64_t directory = o.Position() - base;
   for (const CentralEntry& e : central) {
@@ -215,6 +342,7 @@ void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out) {
   AppendU32(end, static_cast<std::uint32_t>(directory));
   AppendU16(end, 0);
   o.Bytes(end);
+  o.Flush();
 }
 
 }  // namespace qm::qmpack

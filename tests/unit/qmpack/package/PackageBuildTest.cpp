@@ -172,6 +172,34 @@ TEST(PackageBuild, TakesAReadyArchiveAsItIsAndSetOverridesRelativeToTheCurrentFo
   EXPECT_EQ(Record(files, f.Path() / "Setup.000", "Icon"), Bitmap(32, 32));
 }
 
+// A value in double quotes keeps its blanks, so a vendor can give texts the setup shows with
+// leading or trailing spaces; everything else is trimmed, in the file and in --set alike.
+TEST(PackageBuild, QuotedValuesKeepTheirBlanksAndOthersAreTrimmed) {
+  struct Case {
+    const char* written;  // after "Comments =" in the manifest, or after "Comments=" in --set
+    bool fromSet;
+    const char* stored;
+  } cases[] = {
+      {"  plain words  ", false, "plain words"}, {"\"  spaced  \"", false, "  spaced  "},
+      {"  \" both \"\t", false, " both "},       {"\"\"", false, ""},
+      {"\"say \"hi\"\"", false, "say \"hi\""},   {"He said \"hi\"", false, "He said \"hi\""},
+      {"  trimmed too  ", true, "trimmed too"},  {" \"  kept  \" ", true, "  kept  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    TempFolder f;
+    const std::string comments = c.fromSet ? "" : std::string("Comments =") + c.written + "\n";
+    MakeInputs(f, "[Setup]\nAppName = \" Velko Q \"\nMailProg = Outlook\n" + comments +
+                      "Files = product\n");
+    HostContext host;
+    Manifest manifest = Manifest::Read(f.Path() / "in/Setup.ini", host.context);
+    if (c.fromSet) manifest.Set(std::string("Comments=") + c.written, f.Path());
+    BuildPackage(manifest, f.Path() / "Setup.000", host.context);
+    EXPECT_EQ(TextRecord(host.files, f.Path() / "Setup.000", "Comments"), c.stored);
+    EXPECT_EQ(TextRecord(host.files, f.Path() / "Setup.000", "AppName"), " Velko Q ");
+  }
+}
+
 struct BadInput {
   const char* what;
   const char* manifest;
@@ -192,6 +220,12 @@ const BadInput kBadInputs[] = {
     {"no AppName", "[Setup]\nMailProg=Outlook\nFiles=product\n", Nothing, "AppName is required"},
     {"empty AppName", "[Setup]\nAppName=\nMailProg=Outlook\nFiles=product\n", Nothing,
      "Setup.ini:2: AppName is empty"},
+    {"blank AppName", "[Setup]\nAppName=\"  \"\nMailProg=Outlook\nFiles=product\n", Nothing,
+     "Setup.ini:2: AppName is only blanks"},
+    {"unclosed quote", "[Setup]\nAppName=A\nComments=\"open\nMailProg=Outlook\nFiles=product\n",
+     Nothing, "Setup.ini:3: a value that starts with a double quote must end with one"},
+    {"a lone quote", "[Setup]\nAppName=\"\nMailProg=Outlook\nFiles=product\n", Nothing,
+     "Setup.ini:2: a value that starts with a double quote"},
     {"no MailProg", "[Setup]\nAppName=A\nFiles=product\n", Nothing, "MailProg is required"},
     {"bad MailProg", "[Setup]\nAppName=A\nMailProg=Thunderbird\nFiles=product\n", Nothing,
      "Setup.ini:3: MailProg must be OutlookExpress or Outlook"},
@@ -368,9 +402,19 @@ TEST(BuildCommandLine, AcceptsTheThreeFormsWithOptionsAnywhere) {
                                              {"m.ini", "-o"},
                                              {"m.ini", "-o", "x", "--bad"},
                                              {"m.ini", "-o", "x", "-o", "y"},
-                                             {"m.ini", "-o", "x", "--set"}}) {
-    EXPECT_THROW(ParseBuildArguments(bad), UsageError) << bad[0];
+                                             {"m.ini", "-o", "x", "--set"},
+                                             {"m.ini", "-o", "x", "--jobs"},
+                                             {"m.ini", "-o", "x", "--jobs", "0"},
+                                             {"m.ini", "-o", "x", "--jobs", "-2"},
+                                             {"m.ini", "-o", "x", "--jobs", "4x"},
+                                             {"m.ini", "-o", "x", "--jobs", "257"},
+                                             {"m.ini", "-o", "x", "--jobs", "99999999999"},
+                                             {"m.ini", "-o", "x", "--jobs", "2", "--jobs", "3"}}) {
+    EXPECT_THROW(ParseBuildArguments(bad), UsageError) << bad.back();
   }
+  EXPECT_EQ(ParseBuildArguments({"m.ini", "-o", "x"}).jobs, 0u);
+  EXPECT_EQ(ParseBuildArguments({"--jobs", "256", "m.ini", "-o", "x"}).jobs, 256u);
+  EXPECT_EQ(ParseBuildArguments({"m.ini", "--jobs", "1", "-o", "x"}).jobs, 1u);
   const EmbedArguments e = ParseEmbedArguments({"-o", "Setup.exe", "stub.exe", "Setup.000"});
   EXPECT_EQ(e.stub, "stub.exe");
   EXPECT_EQ(e.package, "Setup.000");

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
 #include "tools/qmpack/zip/DosTime.h"
 
 namespace qm::qmpack {
@@ -22,6 +27,53 @@ TEST(DosTime, EncodesUtcTimesInTheDosRange) {
     EXPECT_EQ(t.date, c.date) << c.unix;
     EXPECT_EQ(t.time, c.time) << c.unix;
   }
+}
+
+// A time zone for the length of a test.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ScopedTimeZone() {
+    if (old_) {
+      ::setenv("TZ", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// A file's own time goes in as the wall clock of the machine that packs it showed it, which is
+// how the extractor and Windows read a DOS time back.
+TEST(DosTime, EncodesAFilesTimeAsTheLocalWallClockShowsIt) {
+  const std::int64_t moment = 1709214331;  // 2024-02-29 13:45:31 UTC
+  struct Case {
+    const char* zone;
+    std::uint16_t date, time;
+  } cases[] = {
+      {"UTC0", (44 << 9) | (2 << 5) | 29, (13 << 11) | (45 << 5) | 15},
+      {"XYZ-2", (44 << 9) | (2 << 5) | 29, (15 << 11) | (45 << 5) | 15},   // two hours east
+      {"XYZ+14", (44 << 9) | (2 << 5) | 28, (23 << 11) | (45 << 5) | 15},  // across midnight
+      {"XYZ-11", (44 << 9) | (3 << 5) | 1, (0 << 11) | (45 << 5) | 15},    // into March
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const ScopedTimeZone zone(c.zone);
+    const DosTime t = ToLocalDosTime(moment);
+    EXPECT_EQ(t.date, c.date);
+    EXPECT_EQ(t.time, c.time);
+    // SOURCE_DATE_EPOCH's time stays UTC's, whatever the zone.
+    EXPECT_EQ(ToDosTime(moment).time, (13 << 11) | (45 << 5) | 15);
+  }
+  const ScopedTimeZone zone("XYZ-3");
+  EXPECT_EQ(ToLocalDosTime(0).date, (0 << 9) | (1 << 5) | 1);  // clamped to 1980 still
 }
 
 }  // namespace

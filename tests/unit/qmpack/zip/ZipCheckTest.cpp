@@ -154,6 +154,58 @@ TEST(ZipCheck, RefusesDamagedArchivesNamingTheFault) {
   }
 }
 
+// What check shows a vendor: every entry at fault, each once, and the entries that pass; a fault
+// of the archive itself ends the list.
+TEST(ZipCheck, InspectingReportsEveryFaultyEntryAndKeepsTheGoodOnes) {
+  TempFolder f;
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "compressible ";
+  f.Write("src/a.txt", text);
+  f.Write("src/b.bin", test::RandomBytes(64, 3));
+  f.Write("src/c.txt", text);
+  f.Write("src/d.txt", "ddddd");
+  platform::MemoryStream out;
+  WriteZip(ScanFolder(f.Path() / "src", 315532800), out);
+  std::vector<std::uint8_t> bytes = out.Bytes();
+  // a.txt's data damaged (in the middle of its deflate stream); c.txt renamed "con.t", a device.
+  bytes[30 + 5 + 10] ^= 0xFF;
+  const std::size_t c = Find(bytes, 0x04034B50, 2);
+  const std::size_t cc = Find(bytes, 0x02014B50, 2);
+  for (int i = 0; i < 5; ++i) bytes[c + 30 + i] = bytes[cc + 46 + i] = "con.t"[i];
+  std::vector<std::string> reported;
+  std::vector<std::string> faulty;
+  const std::vector<ZipEntryInfo> passed =
+      InspectZip(bytes, [&](const std::string& entry, const std::string& cause) {
+        faulty.push_back(entry);
+        reported.push_back(cause);
+      });
+  EXPECT_EQ(faulty, (std::vector<std::string>{"a.txt", "con.t"}));
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[0].rfind("entry \"a.txt\" ", 0), 0u) << reported[0];
+  EXPECT_NE(reported[1].find("\"con.t\" is a reserved device name"), std::string::npos)
+      << reported[1];
+  ASSERT_EQ(passed.size(), 2u);
+  EXPECT_EQ(passed[0].name, "b.bin");
+  EXPECT_EQ(passed[1].name, "d.txt");
+  // CheckZip stops at the first.
+  try {
+    CheckZip(bytes);
+    ADD_FAILURE() << "accepted";
+  } catch (const Exception& error) {
+    EXPECT_EQ(std::string(error.what()), "Not a valid ZIP archive: " + reported[0] + ".");
+  }
+
+  reported.clear();
+  std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 3);
+  faulty.clear();
+  EXPECT_TRUE(InspectZip(cut, [&](const std::string& entry, const std::string& cause) {
+                faulty.push_back(entry);
+                reported.push_back(cause);
+              }).empty());
+  EXPECT_EQ(reported, std::vector<std::string>{"no end of central directory record"});
+  EXPECT_EQ(faulty, std::vector<std::string>{""});
+}
+
 TEST(ZipCheck, RefusesNamesTheSetupCannotInstall) {
   struct Case {
     const char* name;

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 
 #include "platform/Exception.h"
 #include "platform/Stream.h"
+#include "platform/sim/SimFileSystem.h"
 #include "tests/unit/qmpack/zip/ZipTestFiles.h"
+#include "tools/qmpack/zip/DeflateBlocks.h"
 #include "tools/qmpack/zip/ZipCheck.h"
+#include "unzip/TUnZipper.h"
 
 namespace qm::qmpack {
 namespace {
@@ -110,6 +116,39 @@ TEST(ZipWriter, SameInputGivesTheSameBytes) {
   EXPECT_NE(Zip(f.Path() / "copy", std::nullopt), Zip(f.Path() / "src", std::nullopt));
 }
 
+// A file packed on a machine two hours east of UTC shows, once the setup's extractor has put it
+// on the user's disk, the time the vendor's clock showed: DOS times are wall times on both sides.
+TEST(ZipWriter, AFilesTimeComesOutAsTheVendorsClockShowedIt) {
+  TempFolder f;
+  f.Write("src/ReadMe.txt", "read me");
+  const auto moment = std::chrono::sys_seconds(std::chrono::seconds(1709214331));  // 13:45:31 UTC
+  fs::last_write_time(f.Path() / "src/ReadMe.txt", std::chrono::file_clock::from_sys(moment));
+  std::vector<std::uint8_t> zip;
+  {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    ::setenv("TZ", "XYZ-2", 1);
+    ::tzset();
+    zip = Zip(f.Path() / "src", std::nullopt);
+    if (old) {
+      ::setenv("TZ", saved.c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  platform::sim::SimFileSystem machine;
+  machine.SeedFile("C:\\Temp\\App.Zip", zip);
+  ASSERT_TRUE(machine.CreateDirectories("C:\\Quillmark"));
+  unzip::TUnZipper unzipper(machine);
+  unzipper.SetFileName("C:\\Temp\\App.Zip");
+  unzipper.SetBaseDirectory("C:\\Quillmark");
+  unzipper.ExtractFiles("*.*");
+  const auto found = machine.FindFirst("C:\\Quillmark\\ReadMe.txt");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->modified, (platform::LocalTime{2024, 2, 29, 15, 45, 30}));
+}
+
 TEST(ZipWriter, PacksALargeFileInSeveralChunks) {
   TempFolder f;
   std::vector<std::uint8_t> big = test::RandomBytes(3 << 20, 7);
@@ -124,6 +163,102 @@ TEST(ZipWriter, PacksALargeFileInSeveralChunks) {
   EXPECT_EQ(entries[0].method, 8);
   EXPECT_EQ(entries[1].method, 0);
   EXPECT_EQ(entries[1].size, (2u << 20) + 5);
+}
+
+std::vector<std::uint8_t> ZipWith(const std::vector<ZipSource>& sources, unsigned workers,
+                                  std::vector<ZipProgress>* progress = nullptr) {
+  platform::MemoryStream out;
+  ZipOptions options;
+  options.workers = workers;
+  if (progress) options.progress = [&](const ZipProgress& p) { progress->push_back(p); };
+  WriteZip(sources, out, options);
+  return out.Bytes();
+}
+
+// Files of every size around the block the workers deflate, and one that deflate cannot shrink.
+void MakeBlockSizes(TempFolder& f) {
+  constexpr std::size_t kBlock = kDeflateBlockSize;
+  const std::string text = Text(60000);  // about 900 KB that deflate shrinks
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 17}) {
+    f.Write("src/text" + std::to_string(size) + ".txt", text.substr(0, size));
+  }
+  f.Write("src/random.bin", test::RandomBytes(2 * kDeflateBlockSize + 100, 4));
+  // Repeats farther apart than a block, so a block that lost its dictionary would show.
+  std::string repeats;
+  const auto noise = test::RandomBytes(20000, 9);
+  for (int i = 0; i < 40; ++i) repeats.append(noise.begin(), noise.end());
+  f.Write("src/repeats.bin", repeats);
+}
+
+// Workers deflate the blocks of a file in any order; the archive is the one a single worker
+// writes, byte for byte, and unzips to the files whatever their sizes.
+TEST(ZipWriter, AnyNumberOfWorkersWritesTheSameArchiveThatUnzipReads) {
+  TempFolder f;
+  MakeBlockSizes(f);
+  const std::vector<ZipSource> sources = ScanFolder(f.Path() / "src", kEpoch);
+  const std::vector<std::uint8_t> one = ZipWith(sources, 1);
+  for (const unsigned workers : {2u, 3u, 8u, 16u}) {
+    EXPECT_TRUE(ZipWith(sources, workers) == one) << workers << " workers";
+  }
+  const fs::path zip = f.Path() / "blocks.zip";
+  test::WriteAll(zip, one);
+  std::string out;
+  ASSERT_EQ(test::Run("unzip -t " + test::Quoted(zip) + " 2>&1", &out), 0) << out;
+  for (const ZipSource& s : sources) {
+    std::string content;
+    ASSERT_EQ(test::Run("unzip -p " + test::Quoted(zip) + " " + test::Quoted(s.name), &content), 0);
+    const auto expected = test::ReadAll(s.path);
+    EXPECT_TRUE(content == std::string(expected.begin(), expected.end())) << s.name;
+  }
+  const std::vector<ZipEntryInfo> entries = CheckZip(one);
+  for (const ZipEntryInfo& e : entries) {
+    SCOPED_TRACE(e.name);
+    if (e.name == "random.bin") {
+      EXPECT_EQ(e.method, 0);
+    }
+    // The dictionary carries over: 40 copies of 20 000 random bytes cost little more than one.
+    if (e.name == "repeats.bin") {
+      EXPECT_LT(e.compressedSize, 2 * 20000 + 5000);
+    }
+  }
+}
+
+TEST(ZipWriter, ReportsProgressUpToEveryFileAndByte) {
+  TempFolder f;
+  MakeBlockSizes(f);
+  const std::vector<ZipSource> sources = ScanFolder(f.Path() / "src", kEpoch);
+  std::uint64_t total = 0;
+  for (const ZipSource& s : sources) total += fs::file_size(s.path);
+  std::vector<ZipProgress> progress;
+  ZipWith(sources, 4, &progress);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back().entriesDone, sources.size());
+  EXPECT_EQ(progress.back().bytesDone, total);
+  for (std::size_t i = 1; i < progress.size(); ++i) {
+    EXPECT_GE(progress[i].entriesDone, progress[i - 1].entriesDone);
+    EXPECT_GT(progress[i].bytesDone + (progress[i].entriesDone - progress[i - 1].entriesDone),
+              progress[i - 1].bytesDone);
+  }
+}
+
+// A file that is gone by the time it is read fails the archive with its name, also while other
+// workers hold blocks of the files around it.
+TEST(ZipWriter, AFileThatCannotBeReadFailsTheArchiveWhateverTheWorkers) {
+  for (const unsigned workers : {1u, 4u}) {
+    SCOPED_TRACE(workers);
+    TempFolder f;
+    MakeBlockSizes(f);
+    const std::vector<ZipSource> sources = ScanFolder(f.Path() / "src", kEpoch);
+    const std::string gone = "text" + std::to_string(kDeflateBlockSize) + ".txt";
+    fs::remove(f.Path() / "src" / gone);
+    try {
+      ZipWith(sources, workers);
+      ADD_FAILURE() << "written";
+    } catch (const Exception& error) {
+      EXPECT_NE(std::string(error.what()).find(gone), std::string::npos) << error.what();
+    }
+  }
 }
 
 TEST(FolderScan, RefusesNamesAndPlacesTheSetupCannotUse) {

@@ -16,13 +16,17 @@ struct BoxSeen {
   bool found = false;
   DWORD pressedAt = 0;
   DWORD visibleSince = 0;
+  DWORD askedAt = 0;
 };
 BoxSeen seen;
 
 BOOL CALLBACK FindBox(HWND window, LPARAM data) {
   char name[16] = {};
   GetClassNameA(window, name, sizeof name);
-  if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  // A box that has not shown itself after a while is taken all the same, so that a test that
+  // cannot see its box fails instead of waiting for ever.
+  const bool waitedLong = GetTickCount() - seen.askedAt > 5000;
+  if (std::string(name) != "#32770" || (!IsWindowVisible(window) && !waitedLong)) return TRUE;
   *reinterpret_cast<HWND*>(data) = window;
   return FALSE;
 }
@@ -58,6 +62,7 @@ void CALLBACK PressKeyInBox(HWND, UINT, UINT_PTR, DWORD) {
 int AskWithKey(WPARAM key, MessageKind kind, MessageButtons buttons) {
   seen = BoxSeen{};
   seen.key = key;
+  seen.askedAt = GetTickCount();
   const UINT_PTR timer = SetTimer(nullptr, 0, 100, &PressKeyInBox);
   const int answer =
       Win32Shell().MessageBox("Are You Sure You Want To Exit Setup ?", kind, buttons);

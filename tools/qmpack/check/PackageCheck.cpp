@@ -1,0 +1,279 @@
+#include "tools/qmpack/check/PackageCheck.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "datafile/PackageNames.h"
+#include "datafile/TDataFile.h"
+#include "platform/BitmapReader.h"
+#include "platform/Exception.h"
+#include "platform/Windows1252.h"
+#include "platform/sim/SimFileSystem.h"
+#include "tools/qmpack/check/TextChecks.h"
+#include "tools/qmpack/zip/ZipCheck.h"
+#include "unzip/TUnZipper.h"
+
+namespace qm::qmpack {
+
+namespace {
+
+namespace names = datafile;
+
+constexpr const char* kSetupReads[] = {
+    names::kApplicationRecord, names::kAppNameRecord, names::kVersionRecord,
+    names::kCommentsRecord,    names::kSupportRecord, names::kMailProgRecord,
+    names::kLicenseRecord,     names::kIconRecord,    names::kOELogoRecord};
+
+bool SetupReads(const datafile::TEntryInfo& entry) {
+  if (!platform::SameText(entry.section, names::kSetupSection)) return false;
+  return std::any_of(std::begin(kSetupReads), std::end(kSetupReads),
+                     [&](const char* ident) { return platform::SameText(entry.ident, ident); });
+}
+
+std::string Record(const std::string& ident) { return std::string("Setup/") + ident; }
+
+// The payload the setup's lookup finds, or none.
+std::optional<std::vector<std::uint8_t>> Payload(datafile::TDataFile& container,
+                                                 const char* ident) {
+  platform::MemoryStream stream;
+  if (container.ReadStream(names::kSetupSection, ident, stream) < 0) return std::nullopt;
+  return stream.ReleaseBytes();
+}
+
+// A text as ReadString gives it: up to its first zero byte.
+std::optional<std::string> Text(datafile::TDataFile& container, const char* ident,
+                                Findings& findings) {
+  const auto payload = Payload(container, ident);
+  if (!payload) return std::nullopt;
+  const auto zero = std::find(payload->begin(), payload->end(), std::uint8_t{0});
+  if (zero != payload->end() && zero + 1 != payload->end()) {
+    findings.Warning(Record(ident) + ": the setup reads the text up to its zero byte; the " +
+                     std::to_string(payload->end() - zero - 1) + " bytes after it are lost.");
+  }
+  std::string text(payload->begin(), zero);
+  CheckCodePage(text, Record(ident), findings);
+  return text;
+}
+
+bool IsBlank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+void CheckRecordList(const std::vector<datafile::TEntryInfo>& entries, std::int64_t size,
+                     Findings& findings) {
+  std::int64_t end = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const datafile::TEntryInfo& e = entries[i];
+    const std::string shown = Shown(e.section) + "/" + Shown(e.ident);
+    end = e.offset + datafile::kHeaderSize + e.size;
+    const auto earlier = std::find_if(entries.begin(), entries.begin() + i, [&](const auto& o) {
+      return platform::SameText(o.section, e.section) && platform::SameText(o.ident, e.ident);
+    });
+    if (earlier != entries.begin() + i) {
+      findings.Warning("record " + shown + " at offset " + std::to_string(e.offset) +
+                       " is never read: a lookup finds the one at offset " +
+                       std::to_string(earlier->offset) + ".");
+    } else if (!SetupReads(e)) {
+      findings.Warning("record " + shown + " is not one the setup reads.");
+    }
+  }
+  if (end < size) {
+    findings.Warning(std::to_string(size - end) +
+                     " bytes after the last record are no whole record; the setup ignores them.");
+  }
+}
+
+void CheckAppName(const std::optional<std::string>& appName, Findings& findings) {
+  if (!appName || IsBlank(*appName)) {
+    findings.Problem(Record(names::kAppNameRecord) + (appName ? " is blank" : " is missing") +
+                     ": the setup would register no uninstall entry and could not tell that the "
+                     "application is installed.");
+    return;
+  }
+  if (appName->find('\\') != std::string::npos) {
+    findings.Problem(Record(names::kAppNameRecord) + " \"" + Shown(*appName) +
+                     "\" holds a backslash: its uninstall entry would be a key below another.");
+  }
+  // The setup proposes Program Files\Velko\ShortAppName, ShortAppName being the name without
+  // its first "Velko ".
+  std::string shortName = *appName;
+  if (const std::size_t at = shortName.find("Velko "); at != std::string::npos) {
+    shortName.erase(at, 6);
+  }
+  const std::string problem = FolderNameProblem(shortName);
+  if (!problem.empty()) {
+    findings.Problem(Record(names::kAppNameRecord) + ": the setup could not make the folder it " +
+                     "proposes, Velko\\" + Shown(shortName) + ": " + problem + ".");
+  } else if (shortName.back() == ' ' || shortName.back() == '.') {
+    findings.Warning(Record(names::kAppNameRecord) + ": the folder the setup proposes, Velko\\" +
+                     Shown(shortName) + ", ends in a blank or a dot, which Windows leaves off.");
+  }
+}
+
+void CheckMailProg(const std::optional<std::string>& mailProg, Findings& findings) {
+  const std::string shown = Record(names::kMailProgRecord);
+  if (!mailProg) {
+    findings.Problem(shown + " is missing: the setup would serve neither mail program.");
+    return;
+  }
+  if (*mailProg == names::kOutlookExpress || *mailProg == names::kOutlook) return;
+  std::string hint;
+  for (const char* target : {names::kOutlookExpress, names::kOutlook}) {
+    if (*mailProg == platform::Windows1252ToUtf8(target)) {
+      hint = " (it is \"" + Shown(target) + "\" in UTF-8)";
+    } else if (platform::SameText(*mailProg, target) && hint.empty()) {
+      hint = " (the letter case or the blanks differ from \"" + Shown(target) + "\")";
+    }
+  }
+  findings.Problem(shown + " \"" + Shown(*mailProg) + "\" is neither \"" +
+                   Shown(names::kOutlookExpress) + "\" nor \"" + Shown(names::kOutlook) + "\"" +
+                   hint + ": the setup would serve neither mail program.");
+}
+
+// The archive as the setup's own extractor installs it, onto a simulated disk, so that check and
+// setup agree on what is installed by construction; qmpack's inspection of every entry says why
+// one is not, and where qmpack's rules are stricter than what the extractor does, warns.
+void CheckArchive(const std::optional<std::vector<std::uint8_t>>& archive, Findings& findings) {
+  const std::string shown = Record(names::kApplicationRecord);
+  if (!archive || archive->empty()) {
+    findings.Problem(shown + (archive ? " is empty" : " is missing") +
+                     ": the setup would install no files.");
+    return;
+  }
+  std::vector<std::string> archiveFaults;
+  std::map<std::string, std::string> entryFaults;  // the first, by stored name
+  InspectZip(*archive, [&](const std::string& entry, const std::string& cause) {
+    if (entry.empty()) {
+      archiveFaults.push_back(cause);
+    } else {
+      entryFaults.emplace(entry, cause);
+    }
+  });
+
+  const char kArchive[] = "C:\\Temp\\App.Zip";
+  const char kDestination[] = "C:\\Program Files\\Velko\\Quillmark\\";
+  platform::sim::SimFileSystem disk;
+  disk.SeedFile(kArchive, *archive);
+  disk.CreateDirectories(kDestination);
+  unzip::TUnZipper unzipper(disk);
+  try {
+    unzipper.SetFileName(kArchive);
+  } catch (const Exception& error) {
+    if (archiveFaults.empty()) archiveFaults.push_back(error.what());
+    for (const std::string& cause : archiveFaults) {
+      findings.Problem(shown + ": " + cause + "; the setup would install no files.");
+    }
+    return;
+  }
+  unzipper.SetBaseDirectory(kDestination);
+  unzipper.ExtractFiles("*.*");
+
+  std::map<std::string, std::vector<const unzip::ZipEntry*>> byFile;  // by folded file name
+  for (const unzip::ZipEntry& entry : unzipper.Entries()) {
+    if (!entry.folder) byFile[platform::FoldText(entry.fileName)].push_back(&entry);
+  }
+  bool anyInstalled = false;
+  const int problemsBefore = findings.Count(Findings::Kind::Problem);
+  for (const unzip::ZipEntry& entry : unzipper.Entries()) {
+    if (entry.folder) continue;
+    const std::string name = "\"" + Shown(entry.storedName) + "\"";
+    const auto fault = entryFaults.find(entry.storedName);
+    const std::vector<const unzip::ZipEntry*>& same = byFile[platform::FoldText(entry.fileName)];
+    if (!entry.problem.empty()) {
+      findings.Problem(shown + ": the setup would not install " + name + ": " + entry.problem +
+                       ".");
+      continue;
+    }
+    if (same.size() > 1) {
+      if (same.back() == &entry) {
+        findings.Problem(shown + ": " + std::to_string(same.size()) +
+                         " entries would be installed as one file, " + Shown(entry.fileName) +
+                         "; the last of them stays.");
+      }
+      continue;
+    }
+    const auto installed = disk.FindFirst(kDestination + entry.fileName);
+    if (!installed || static_cast<std::uint64_t>(installed->size) != entry.size) {
+      findings.Problem(
+          shown + ": the setup would not install " + name + ": " +
+          (fault != entryFaults.end() ? fault->second : std::string("its data does not unpack")) +
+          ".");
+      continue;
+    }
+    anyInstalled = true;
+    if (platform::SameText(entry.fileName, names::kLicenseFile) ||
+        platform::SameText(entry.fileName, names::kUninstallDataFile)) {
+      findings.Problem(shown + ": the setup writes " + Shown(entry.fileName) +
+                       " itself, over the one the archive installs.");
+    } else if (fault != entryFaults.end()) {
+      findings.Warning(shown + ": the setup installs " + name + ", but qmpack build would " +
+                       "refuse the archive: " + fault->second + ".");
+    }
+  }
+  for (const std::string& cause : archiveFaults) findings.Problem(shown + ": " + cause + ".");
+  if (!anyInstalled && findings.Count(Findings::Kind::Problem) == problemsBefore) {
+    findings.Problem(shown + " holds no files to install.");
+  }
+}
+
+void CheckLicense(const std::optional<std::vector<std::uint8_t>>& license, Findings& findings) {
+  const std::string shown = Record(names::kLicenseRecord);
+  if (!license || license->empty()) {
+    findings.Warning(shown + (license ? " is empty" : " is missing") +
+                     ": the licence page would show no text.");
+    return;
+  }
+  const std::string head(license->begin(),
+                         license->begin() + std::min<std::size_t>(5, license->size()));
+  if (head != "{\\rtf")
+    findings.Warning(shown + " is not Rich Text; the setup shows it as plain text.");
+}
+
+void CheckPicture(const std::optional<std::vector<std::uint8_t>>& picture, const char* ident,
+                  int side, Findings& findings) {
+  if (!picture || picture->empty()) return;  // the setup shows no picture, as meant
+  const std::string shown = Record(ident);
+  try {
+    const platform::BitmapInfo info = platform::ReadBitmapInfo(*picture);
+    if (info.width != side || info.height != side) {
+      findings.Warning(shown + " is " + std::to_string(info.width) + " x " +
+                       std::to_string(info.height) + " pixels; the welcome page expects " +
+                       std::to_string(side) + " x " + std::to_string(side) + ".");
+    }
+  } catch (const EInvalidBitmap& error) {
+    findings.Problem(shown + " is not a bitmap the setup can show (" + error.Reason() +
+                     "): the setup would stop at its start with \"" + error.what() + "\".");
+  }
+}
+
+}  // namespace
+
+void CheckPackage(std::span<const std::uint8_t> package, Findings& findings) {
+  platform::MemoryStream stream(std::vector<std::uint8_t>(package.begin(), package.end()));
+  datafile::TDataFile container(stream, names::kSetupPackageFile);
+  std::vector<datafile::TEntryInfo> entries;
+  try {
+    entries = container.Entries();
+  } catch (const Exception& error) {
+    findings.Problem(std::string("the package is not a record container the setup can read: ") +
+                     error.what());
+    return;
+  }
+  CheckRecordList(entries, static_cast<std::int64_t>(package.size()), findings);
+  // In the order the setup reads them.
+  CheckArchive(Payload(container, names::kApplicationRecord), findings);
+  CheckAppName(Text(container, names::kAppNameRecord, findings), findings);
+  for (const char* ident : {names::kVersionRecord, names::kCommentsRecord, names::kSupportRecord}) {
+    Text(container, ident, findings);
+  }
+  CheckMailProg(Text(container, names::kMailProgRecord, findings), findings);
+  CheckLicense(Payload(container, names::kLicenseRecord), findings);
+  CheckPicture(Payload(container, names::kIconRecord), names::kIconRecord, 32, findings);
+  CheckPicture(Payload(container, names::kOELogoRecord), names::kOELogoRecord, 48, findings);
+}
+
+}  // namespace qm::qmpack

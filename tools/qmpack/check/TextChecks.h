@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tools/qmpack/check/Findings.h"
+
+namespace qm::qmpack {
+
+// A Windows-1252 text as a terminal shows it: UTF-8, with control characters as \xNN.
+std::string Shown(std::string_view text);
+
+// Warnings about a text the setup shows: bytes Windows-1252 leaves undefined, control
+// characters, and text that is UTF-8 put in as it was, which the setup would show garbled.
+void CheckCodePage(std::string_view text, const std::string& what, Findings& findings);
+
+// Why Windows cannot make a folder of this name (a control character or one of <>:"/\|?*, a
+// reserved device name, nothing at all), or empty when it can.
+std::string FolderNameProblem(std::string_view name);
+
+}  // namespace qm::qmpack

@@ -1,0 +1,133 @@
+#include "tools/qmpack/zip/DeflateBlocks.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "platform/Exception.h"
+
+namespace qm::qmpack {
+
+struct BlockDeflater::Stream {
+  z_stream z{};
+};
+
+BlockDeflater::BlockDeflater() : z_(std::make_unique<Stream>()) {
+  if (deflateInit2(&z_->z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw Exception("Cannot start the compressor.");
+  }
+}
+
+BlockDeflater::~BlockDeflater() { deflateEnd(&z_->z); }
+
+void BlockDeflater::Deflate(DeflateBlock& block) {
+  try {
+    z_stream& z = z_->z;
+    if (deflateReset(&z) != Z_OK) throw Exception("Cannot start the compressor.");
+    if (!block.dictionary.empty() &&
+        deflateSetDictionary(&z, block.dictionary.data(),
+                             static_cast<uInt>(block.dictionary.size())) != Z_OK) {
+      throw Exception("Cannot start the compressor.");
+    }
+    block.crc = static_cast<std::uint32_t>(
+        crc32(crc32(0, nullptr, 0), block.input.data(), static_cast<uInt>(block.input.size())));
+    // Room for the worst case, so one call nearly always does it; the loop grows it if not.
+    block.packed.resize(deflateBound(&z, static_cast<uLong>(block.input.size())) + 16);
+    z.next_in = block.input.data();
+    z.avail_in = static_cast<uInt>(block.input.size());
+    const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
+    std::size_t made = 0;
+    for (;;) {
+      z.next_out = block.packed.data() + made;
+      z.avail_out = static_cast<uInt>(block.packed.size() - made);
+      const int result = deflate(&z, flush);
+      made = block.packed.size() - z.avail_out;
+      if (result == Z_STREAM_ERROR) throw Exception("The compressor failed.");
+      if (block.last ? result == Z_STREAM_END : z.avail_out != 0) break;
+      block.packed.resize(block.packed.size() * 2);
+    }
+    block.packed.resize(made);
+  } catch (...) {
+    block.error = std::current_exception();
+  }
+}
+
+DeflatePool::DeflatePool(unsigned workers) {
+  if (workers == 0) {
+    inline_ = std::make_unique<BlockDeflater>();
+    return;
+  }
+  try {
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+  } catch (...) {
+    Stop();
+    throw;
+  }
+}
+
+DeflatePool::~DeflatePool() { Stop(); }
+
+void DeflatePool::Stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  queued_.notify_all();
+  for (std::thread& worker : workers_) {
+    if (worker.joinable()) worker.join();
+  }
+  workers_.clear();
+}
+
+void DeflatePool::Submit(std::shared_ptr<DeflateBlock> block) {
+  if (inline_) {
+    inline_->Deflate(*block);
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(block));
+  }
+  queued_.notify_one();
+}
+
+void DeflatePool::Wait(const DeflateBlock& block) {
+  if (inline_) return;
+  std::unique_lock lock(mutex_);
+  finished_.wait(lock,
+                 [&] { return std::find(done_.begin(), done_.end(), &block) != done_.end(); });
+  std::erase(done_, &block);
+}
+
+void DeflatePool::Work() {
+  std::unique_ptr<BlockDeflater> deflater;
+  std::exception_ptr startError;
+  try {
+    deflater = std::make_unique<BlockDeflater>();
+  } catch (...) {
+    startError = std::current_exception();
+  }
+  for (;;) {
+    std::shared_ptr<DeflateBlock> block;
+    {
+      std::unique_lock lock(mutex_);
+      queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      block = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    if (deflater) {
+      deflater->Deflate(*block);
+    } else {
+      block->error = startError;
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      done_.push_back(block.get());
+    }
+    finished_.notify_all();
+  }
+}
+
+}  // namespace qm::qmpack
