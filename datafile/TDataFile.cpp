@@ -246,7 +246,12 @@ void TDataFile::WriteString(const std::string& section, const std::string& ident
                             const std::string& text) {
   // The text up to its first zero, then one zero byte.
   const std::string stored = text.substr(0, text.find('\0'));
-  WriteData(section, ident, stored.c_str(), static_cast<std::int32_t>(stored.size() + 1));
+  const auto size = static_cast<std::int32_t>(stored.size() + 1);
+  // A text has no count to hand back: a record the disk did not take whole (the container has
+  // cut it off again) is an error, as for a buffer written to a stream.
+  if (WriteData(section, ident, stored.c_str(), size) != size) {
+    throw EStreamError("Stream write error");
+  }
 }
 
 // Moves the tail up over the entry in chunks (no second copy of a large package in memory), then

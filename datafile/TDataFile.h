@@ -53,6 +53,8 @@ class TDataFile {
                          std::int32_t count);
   std::int32_t WriteStream(const std::string& section, const std::string& ident,
                            platform::Stream& stream);
+  // Raises "Stream write error" when the record could not be written whole; the container is
+  // then as before the write, less the entry it replaced.
   void WriteString(const std::string& section, const std::string& ident, const std::string& text);
   void DeleteEntry(const std::string& section, const std::string& ident);
 

@@ -2,6 +2,7 @@
 
 #include "datafile/PackageNames.h"
 #include "datafile/TDataFile.h"
+#include "platform/Exception.h"
 #include "platform/Stream.h"
 
 namespace qm::shortcuts {
@@ -14,9 +15,14 @@ void WriteListRecord(platform::FileSystem& files, const std::string& containerFi
     text.push_back('\r');
     text.push_back('\n');
   }
+  const auto size = static_cast<std::int32_t>(text.size());
   platform::MemoryStream stream(std::move(text));
   datafile::TDataFile container(files, containerFile);
-  container.WriteStream(datafile::kSetupSection, ident, stream);
+  // The container cuts off a record the disk did not take whole; the uninstaller must not be
+  // left without it while the installation says it is done.
+  if (container.WriteStream(datafile::kSetupSection, ident, stream) != size) {
+    throw EStreamError("Stream write error");
+  }
 }
 
 }  // namespace qm::shortcuts

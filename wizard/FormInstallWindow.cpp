@@ -4,6 +4,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Stream.h"
+#include "platform/WholeFile.h"
 
 namespace qm::wizard {
 
@@ -12,8 +13,10 @@ void FormInstallWindow::SaveLicense(const std::string& path) {
   if (rtf.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw EStreamError("Stream write error");
   }
-  const auto file = files_.OpenFile(path, platform::FileOpen::Create);
-  platform::WriteBuffer(*file, rtf.data(), static_cast<std::int32_t>(rtf.size()));
+  // A licence the disk cannot take whole is none: never a cut one beside the program.
+  platform::WholeFile file(files_, path);
+  platform::WriteBuffer(file.Stream(), rtf.data(), static_cast<std::int32_t>(rtf.size()));
+  file.Commit();
 }
 
 }  // namespace qm::wizard

@@ -6,6 +6,7 @@
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
 #include "platform/TRegistry.h"
+#include "platform/WholeFile.h"
 #include "wizard/MainForm.h"
 
 namespace qm::wizard {
@@ -77,9 +78,11 @@ bool TMainForm::V2000AndUp() {
 
 void TMainForm::ExtractMyRes() {
   const auto resource = machine_.system.OpenResource(kPackageResourceName);
-  const auto file =
-      machine_.files.OpenFile(State.SetupDir + kSetupPackageFile, platform::FileOpen::Create);
-  platform::CopyAtMost(*resource, *file, resource->Size());
+  // A package the disk cannot take whole is an error, and neither a cut Setup.000 nor the loss
+  // of one that was there.
+  platform::WholeFile file(machine_.files, State.SetupDir + kSetupPackageFile);
+  platform::CopyAtMost(*resource, file.Stream(), resource->Size());
+  file.Commit();
 }
 
 bool TMainForm::AlreadyInstall() {

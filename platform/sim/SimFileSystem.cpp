@@ -113,8 +113,9 @@ Access AccessOf(FileOpen mode) {
 
 class SimFileStream : public Stream {
  public:
-  SimFileStream(SimFileSystem::Node& node, const Access& access, const LocalTime& clock)
-      : node_(node), access_(access), clock_(clock) {
+  SimFileStream(SimFileSystem::Node& node, const Access& access, const LocalTime& clock,
+                FileFaults& faults, std::string path)
+      : node_(node), access_(access), clock_(clock), faults_(faults), path_(std::move(path)) {
     if (access_.read) ++node_.readers;
     if (access_.write) ++node_.writers;
     if (!access_.shareRead) ++node_.denyRead;
@@ -139,8 +140,15 @@ class SimFileStream : public Stream {
   }
 
   std::int32_t Write(const void* buffer, std::int32_t count) override {
-    if (!access_.write || count <= 0) return 0;
+    if (!access_.write || count <= 0 || failed_) return 0;
     const auto size = static_cast<std::int64_t>(node_.data.size());
+    if (const long fault = faults_.Note(FileOperation::Write, path_, {}, position_, size)) {
+      // What failed once fails again for this writer: a disk that filled stays full while it
+      // holds its file. A full disk takes what still fits of the write, here half of it.
+      failed_ = true;
+      if (fault != kErrorDiskFull) return 0;
+      count /= 2;
+    }
     std::int64_t end = position_ + count;
     const std::int64_t room = Room();
     if (end - size > room) end = size + room;  // the disk takes what fits
@@ -190,6 +198,9 @@ class SimFileStream : public Stream {
   SimFileSystem::Node& node_;
   Access access_;
   const LocalTime& clock_;
+  FileFaults& faults_;
+  std::string path_;
+  bool failed_ = false;
   std::int64_t position_ = 0;
 };
 
@@ -221,7 +232,7 @@ bool AnyOpen(const SimFileSystem::Node& node) {
 
 SimFileSystem::SimFileSystem() {
   AddDrive('C', DriveType::Fixed);
-  CreateDirectories("C:\\users\\root\\Temp");
+  MakeFolders("C:\\users\\root\\Temp", false);
 }
 
 SimFileSystem::~SimFileSystem() = default;
@@ -329,13 +340,16 @@ std::unique_ptr<Stream> SimFileSystem::OpenFile(const std::string& path, FileOpe
   auto it = parent->children.find(key);
   if (it == parent->children.end()) {
     if (!access.create) RaiseOpen(path, mode, kFileNotFound);
+    if (const long fault = faults_.Note(FileOperation::Create, path)) {
+      RaiseOpen(path, mode, SystemErrorText(fault));
+    }
     auto node = std::make_unique<Node>();
     node->name = location->parts.back();
     node->attributes = kAttrArchive;
     node->drive = parent->drive;
     node->modified = now_;
     it = parent->children.emplace(key, std::move(node)).first;
-    return std::make_unique<SimFileStream>(*it->second, access, now_);
+    return std::make_unique<SimFileStream>(*it->second, access, now_, faults_, path);
   }
   if (access.onlyNew) RaiseOpen(path, mode, kFileExists);
   Node& node = *it->second;
@@ -346,12 +360,14 @@ std::unique_ptr<Stream> SimFileSystem::OpenFile(const std::string& path, FileOpe
                         (!access.shareWrite && node.writers > 0);
   if (conflict) RaiseOpen(path, mode, kSharingViolation);
   if (access.write && (node.attributes & kAttrReadOnly) != 0) RaiseOpen(path, mode, kAccessDenied);
+  const FileOperation kind = access.create ? FileOperation::Create : FileOperation::Open;
+  if (const long fault = faults_.Note(kind, path)) RaiseOpen(path, mode, SystemErrorText(fault));
   if (access.create) {
     node.drive->used -= static_cast<std::int64_t>(node.data.size());
     node.data.clear();
     node.modified = now_;
   }
-  return std::make_unique<SimFileStream>(node, access, now_);
+  return std::make_unique<SimFileStream>(node, access, now_, faults_, path);
 }
 
 bool SimFileSystem::FileExists(const std::string& path) {
@@ -364,16 +380,26 @@ bool SimFileSystem::DirectoryExists(const std::string& path) {
   return node != nullptr && node->folder;
 }
 
-bool SimFileSystem::CreateDirectories(const std::string& path) {
+bool SimFileSystem::CreateDirectories(const std::string& path) { return MakeFolders(path, true); }
+
+// Seeding the disks makes its folders past the fault plan: only what the program does counts.
+bool SimFileSystem::MakeFolders(const std::string& path, bool counted) {
   const auto location = Locate(path);
   if (!location) return false;
   const auto drive = drives_.find(location->drive);
   if (drive == drives_.end()) return false;
   Node* node = &drive->second->root;
+  std::string made = std::string(1, location->drive) + ":";
   for (const auto& part : location->parts) {
     if (HasBadCharacter(part)) return false;
+    made += "\\" + part;
     auto& child = node->children[FoldText(part)];
     if (!child) {
+      // The folders above stay, as when CreateDirectory fails halfway down a path.
+      if (counted && faults_.Note(FileOperation::Create, made) != 0) {
+        node->children.erase(FoldText(part));
+        return false;
+      }
       child = std::make_unique<Node>();
       child->name = part;
       child->folder = true;
@@ -427,6 +453,7 @@ bool SimFileSystem::DeleteFile(const std::string& path) {
   if (it == parent->children.end()) return false;
   const Node& node = *it->second;
   if (node.folder || AnyOpen(node) || (node.attributes & kAttrReadOnly) != 0) return false;
+  if (faults_.Note(FileOperation::Delete, path) != 0) return false;
   node.drive->used -= static_cast<std::int64_t>(node.data.size());
   parent->children.erase(it);
   return true;
@@ -458,6 +485,7 @@ bool SimFileSystem::RenameFile(const std::string& from, const std::string& to) {
       if (node == moving) return false;
     }
   }
+  if (faults_.Note(FileOperation::Rename, from, to) != 0) return false;
   std::unique_ptr<Node> node = std::move(it->second);
   sourceParent->children.erase(it);
   if (node->drive != targetParent->drive) {
@@ -489,11 +517,17 @@ bool SimFileSystem::RenameReplacing(const std::string& from, const std::string& 
   }
   const std::string targetKey = FoldText(target->parts.back());
   const auto old = targetParent->children.find(targetKey);
-  if (old != targetParent->children.end() && old->second.get() != it->second.get()) {
+  const bool replacing =
+      old != targetParent->children.end() && old->second.get() != it->second.get();
+  if (replacing) {
     const Node& replaced = *old->second;
     if (replaced.folder || AnyOpen(replaced) || (replaced.attributes & kAttrReadOnly) != 0) {
       return false;
     }
+  }
+  if (faults_.Note(FileOperation::Rename, from, to) != 0) return false;
+  if (replacing) {
+    const Node& replaced = *old->second;
     replaced.drive->used -= static_cast<std::int64_t>(replaced.data.size());
     targetParent->children.erase(old);
   }
@@ -593,7 +627,7 @@ void SimFileSystem::SeedFile(const std::string& path, std::vector<std::uint8_t> 
   std::string folder(1, location->drive);
   folder += ":";
   for (std::size_t i = 0; i + 1 < location->parts.size(); ++i) folder += "\\" + location->parts[i];
-  if (!CreateDirectories(folder + "\\")) throw std::logic_error("cannot seed " + path);
+  if (!MakeFolders(folder + "\\", false)) throw std::logic_error("cannot seed " + path);
   Node* parent = Parent(*location);
   auto& node = parent->children[FoldText(location->parts.back())];
   if (node && node->folder) throw std::logic_error("a folder is in the way of " + path);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/sim/FaultPlan.h"
 
 namespace qm::platform::sim {
 
@@ -64,6 +65,11 @@ class SimFileSystem : public FileSystem {
   int OpenHandleCount(const std::string& path) const;
   // The clock that creating and writing a file stamp it with.
   void SetNow(const LocalTime& now) { now_ = now; }
+  // Counts the operations and fails the one a test plans, as a real disk would fail it: a
+  // create or an open raises with the error's text; a write takes half of its bytes when the
+  // disk is full and nothing for any other error, and the stream takes nothing more; a rename,
+  // a delete or a folder's creation answers false.
+  FileFaults& Faults() { return faults_; }
 
   struct Node;
   struct Drive;
@@ -73,11 +79,13 @@ class SimFileSystem : public FileSystem {
   std::optional<Location> Locate(const std::string& path) const;
   Node* Find(const std::string& path) const;
   Node* Parent(const Location& location) const;
+  bool MakeFolders(const std::string& path, bool counted);
 
   std::map<char, std::unique_ptr<Drive>> drives_;
   std::string currentFolder_ = "C:\\";
   std::string tempPath_ = "C:\\users\\root\\Temp\\";
   LocalTime now_{2006, 3, 14, 15, 9, 26};
+  FileFaults faults_;
 };
 
 }  // namespace qm::platform::sim

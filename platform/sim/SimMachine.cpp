@@ -25,6 +25,9 @@ SimMachine::SimMachine() {
             "Native Mail Client");
   SetString(RootKey::LocalMachine, "SOFTWARE\\Clients\\Mail\\Native Mail Client", "DLLPath",
             "C:\\windows\\system32\\winemapi.dll");
+  // A fresh machine has done nothing yet.
+  files.Faults().Reset();
+  registry.Faults().Reset();
 }
 
 void SimMachine::SetKey(RootKey root, const std::string& path) {

@@ -100,10 +100,30 @@ auto FindValue(SimRegNode& node, const std::string& name) {
                       [&](const auto& v) { return CompareNames(v.first, name) == 0; });
 }
 
+const char* RootName(RootKey root) {
+  switch (root) {
+    case RootKey::ClassesRoot:
+      return "HKEY_CLASSES_ROOT";
+    case RootKey::CurrentUser:
+      return "HKEY_CURRENT_USER";
+    case RootKey::LocalMachine:
+      return "HKEY_LOCAL_MACHINE";
+    case RootKey::Users:
+      return "HKEY_USERS";
+    case RootKey::CurrentConfig:
+      return "HKEY_CURRENT_CONFIG";
+  }
+  return "?";
+}
+
 class SimKey : public RegKey {
  public:
-  SimKey(std::shared_ptr<SimRegNode> node, KeyAccess access, std::shared_ptr<int> counter)
-      : node_(std::move(node)), access_(access), counter_(std::move(counter)) {
+  SimKey(std::shared_ptr<SimRegNode> node, KeyAccess access, std::shared_ptr<int> counter,
+         std::string path)
+      : node_(std::move(node)),
+        access_(access),
+        counter_(std::move(counter)),
+        path_(std::move(path)) {
     ++*counter_;
   }
   ~SimKey() override { --*counter_; }
@@ -113,11 +133,14 @@ class SimKey : public RegKey {
   SimRegNode& Node() const { return *node_; }
   const std::shared_ptr<SimRegNode>& NodePtr() const { return node_; }
   KeyAccess Access() const { return access_; }
+  // From the root's name, as the opener spelled it.
+  const std::string& Path() const { return path_; }
 
  private:
   std::shared_ptr<SimRegNode> node_;
   KeyAccess access_;
   std::shared_ptr<int> counter_;
+  std::string path_;
 };
 
 // The key's node, or the error a real handle would give.
@@ -181,10 +204,12 @@ bool SimRegistry::MayWrite(const SimRegNode& node) const {
 long SimRegistry::Open(RootKey root, const RegKey* base, const std::string& path, KeyAccess access,
                        bool create, RegKeyPtr& key) {
   std::shared_ptr<SimRegNode> at;
+  std::string fullPath = RootName(root);
   if (base != nullptr) {
     const SimKey* simKey = nullptr;
     if (long error = Resolve(*base, simKey); error != kErrorSuccess) return error;
     at = simKey->NodePtr();
+    fullPath = simKey->Path();
   } else {
     at = Root(root);
     if (at == nullptr) return kErrorInvalidHandle;
@@ -204,8 +229,10 @@ long SimRegistry::Open(RootKey root, const RegKey* base, const std::string& path
   if ((missing || access == KeyAccess::AllAccess) && !MayWrite(*at)) {
     return kErrorAccessDenied;
   }
+  for (const std::string& part : parts) fullPath += "\\" + part;
+  if (long fault = faults_.Note(RegistryOperation::OpenKey, fullPath)) return fault;
   for (; found < parts.size(); ++found) at = AddChild(at, parts[found]);
-  key = std::make_unique<SimKey>(at, access, openKeys_);
+  key = std::make_unique<SimKey>(at, access, openKeys_, std::move(fullPath));
   return kErrorSuccess;
 }
 
@@ -234,6 +261,9 @@ long SimRegistry::SetValue(const RegKey& key, const std::string& name, std::uint
   if (long error = Resolve(key, simKey); error != kErrorSuccess) return error;
   if (simKey->Access() != KeyAccess::AllAccess) return kErrorAccessDenied;
   if (name.size() > kMaxValueName) return kErrorInvalidParameter;
+  if (long fault = faults_.Note(RegistryOperation::SetValue, simKey->Path(), name)) {
+    return fault;
+  }
   SimRegNode& node = simKey->Node();
   // A value written again keeps its place and its first spelling.
   auto it = FindValue(node, name);
@@ -252,6 +282,9 @@ long SimRegistry::DeleteValue(const RegKey& key, const std::string& name) {
   SimRegNode& node = simKey->Node();
   auto it = FindValue(node, name);
   if (it == node.values.end()) return kErrorFileNotFound;
+  if (long fault = faults_.Note(RegistryOperation::DeleteValue, simKey->Path(), name)) {
+    return fault;
+  }
   node.values.erase(it);
   return kErrorSuccess;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/RegistryApi.h"
+#include "platform/sim/FaultPlan.h"
 
 namespace qm::platform::sim {
 
@@ -73,6 +74,9 @@ class SimRegistry : public RegistryApi {
   std::vector<std::string> ValueNames(RootKey root, const std::string& path) const;
   // Keys handed out and not yet closed, so a test can see that every key was released.
   int OpenKeyCount() const { return *openKeys_; }
+  // Counts the opens, writes and deletes and fails the one a test plans with its error, which
+  // the call returns. Subjects are full paths from the root's name ("HKEY_LOCAL_MACHINE\...").
+  RegistryFaults& Faults() { return faults_; }
 
  private:
   std::shared_ptr<SimRegNode> Root(RootKey root) const;
@@ -85,6 +89,7 @@ class SimRegistry : public RegistryApi {
   std::map<RootKey, std::shared_ptr<SimRegNode>> roots_;
   std::shared_ptr<int> openKeys_ = std::make_shared<int>(0);
   bool administrator_ = true;
+  RegistryFaults faults_;
 };
 
 }  // namespace qm::platform::sim

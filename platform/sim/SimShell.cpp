@@ -69,8 +69,12 @@ bool SimShell::SaveShellLink(const ShellLinkProperties& link, const std::string&
   if (!bytes) return false;
   const auto size = static_cast<std::int32_t>(bytes->size());
   try {
-    const auto file = files_.OpenFile(linkPath, FileOpen::Create);
-    return file->Write(bytes->data(), size) == size;
+    auto file = files_.OpenFile(linkPath, FileOpen::Create);
+    if (file->Write(bytes->data(), size) == size) return true;
+    // Wine's link object deletes the file whose save failed: no cut link is left under the name.
+    file.reset();
+    files_.DeleteFile(linkPath);
+    return false;
   } catch (const EStreamError&) {
     // A missing folder, a file that may not be written, a name the system refuses: Save fails.
     return false;

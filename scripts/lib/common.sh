@@ -60,8 +60,9 @@ qm_ensure_locale() {
 # Configures and builds the native build, which builds the two Win32 trees as steps of its own.
 # Keeps going past a failing target so that everything else still gets built.
 qm_build() {
-  cmake -S "$QM_ROOT" -B "$QM_BUILD/native" -DCMAKE_BUILD_TYPE=Debug \
-    -DQM_WIN32_BUILD_DIR="$QM_BUILD/win32" -DQM_SHIPPED_BUILD_DIR="$QM_BUILD/win32-shipped" \
+  # Every tree, whatever a hand-made configuration of this folder left in its cache.
+  cmake -S "$QM_ROOT" -B "$QM_BUILD/native" -DCMAKE_BUILD_TYPE=Debug -DQM_WITH_WIN32=ON \
+    -DQM_WITH_FUZZ=ON -DQM_WIN32_BUILD_DIR="$QM_BUILD/win32" -DQM_SHIPPED_BUILD_DIR="$QM_BUILD/win32-shipped" \
     -DQM_FUZZ_BUILD_DIR="$QM_BUILD/fuzz" </dev/null || return 1
   cmake --build "$QM_BUILD/native" -j "$QM_JOBS" -- -k </dev/null
 }

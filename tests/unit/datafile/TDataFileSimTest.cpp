@@ -42,6 +42,21 @@ TEST(TDataFileOnAFullDisk, AHeaderThatDoesNotFitWritesNothing) {
   EXPECT_TRUE(files.FileBytes(kPath)->empty());
 }
 
+// A text's write has no count for its caller to look at: a record cut off is an error, and the
+// container stays as it was. Room for part of the header, and for the header and part of the text.
+TEST(TDataFileOnAFullDisk, ATextThatDoesNotFitIsAWriteError) {
+  const Bytes before = ContainerBuilder().Entry("Setup", "Short", BytesOf("C:\\a.lnk\r\n")).Get();
+  for (const std::int64_t room : {std::int64_t{40}, std::int64_t{80 + 5}}) {
+    SCOPED_TRACE(room);
+    platform::sim::SimFileSystem files;
+    files.SeedFile(kPath, before);
+    files.SetDriveCapacity('C', files.UsedBytes('C') + room);
+    TDataFile data(files, kPath);
+    EXPECT_THROW(data.WriteString("Setup", "AppName", "Velko Quillmark"), EStreamError);
+    EXPECT_TRUE(files.FileBytes(kPath) == before);
+  }
+}
+
 TEST(TDataFileOnTheSimulatedMachine, AFileHeldElsewhereRaisesTheSystemsText) {
   platform::sim::SimFileSystem files;
   files.SeedFile(kPath, Bytes{});

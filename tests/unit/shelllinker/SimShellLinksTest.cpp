@@ -28,9 +28,16 @@ TEST_F(SimShellLinksTest, AReadOnlyLinkIsNotReplaced) {
   EXPECT_EQ(qm::test::ReadShellLink(machine.ReadFile(kLink)).description, "First");
 }
 
-TEST_F(SimShellLinksTest, AFullDiskFailsTheSave) {
-  machine.files.SetDriveCapacity('C', machine.files.UsedBytes('C') + 100);
-  EXPECT_FALSE(CreateLink(machine.shell, "Tool", "C:\\Links", "C:\\Apps\\Tool.exe", "", ""));
+// The save that fails deletes its file, as Wine's does: no cut link, also where one was.
+TEST_F(SimShellLinksTest, AFullDiskFailsTheSaveAndLeavesNoCutLink) {
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "over an earlier link" : "a new link");
+    if (earlier) machine.files.SeedFile(kLink, "an earlier link");
+    machine.files.SetDriveCapacity('C', machine.files.UsedBytes('C') + 100);
+    EXPECT_FALSE(CreateLink(machine.shell, "Tool", "C:\\Links", "C:\\Apps\\Tool.exe", "", ""));
+    EXPECT_FALSE(machine.files.FileExists(kLink));
+    machine.files.SetDriveCapacity('C', -1);
+  }
 }
 
 TEST_F(SimShellLinksTest, ATestSetsAndRemovesSpecialFolders) {

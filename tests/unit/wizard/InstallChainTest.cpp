@@ -62,6 +62,35 @@ TEST_F(WizardTest, APlainTextLicenceIsSavedAsRichText) {
   EXPECT_NE(text.find("Terms \\{1\\}\\par"), std::string::npos) << text;
 }
 
+// Saving the licence fails without a word, and leaves the licence there was, or none: never a
+// cut one.
+class LicenceOnAFullDisk : public WizardTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LicenceOnAFullDisk, IsLeftOutSilentlyAndNeverCut) {
+  const std::string license = "C:\\Program Files\\Velko\\Quillmark\\License.Rtf";
+  const bool earlier = GetParam();
+  if (earlier) sim.files.SeedFile(license, "{\\rtf1 1.0}");
+  package.SetRaw("License", ToBytes("{\\rtf1 " + std::string(5000, 'x') + "}"));
+  Start();
+  form->during["SetFiles"] = [&] {
+    // Room for the archive's two small files and the uninstall data, not for the licence.
+    sim.files.SetDriveCapacity('C', sim.files.UsedBytes('C') + 1000);
+  };
+  WalkToThankYou();
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(sim.files.FileBytes(license),
+            earlier ? std::optional<Bytes>(ToBytes("{\\rtf1 1.0}")) : std::nullopt);
+  std::vector<std::string> names;
+  for (const auto& entry : sim.files.ListFolder("C:\\Program Files\\Velko\\Quillmark")) {
+    names.push_back(entry.name);
+  }
+  std::vector<std::string> expected = {"Quillmark.Exe", "ReadMe.txt", "Uninstall.000"};
+  if (earlier) expected.insert(expected.begin(), "License.Rtf");
+  EXPECT_EQ(names, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Earlier, LicenceOnAFullDisk, ::testing::Bool());
+
 struct FailureCase {
   const char* step;
   int page;  // where the wizard stays

@@ -223,6 +223,32 @@ TEST_F(WizardTest, SetupPackageIsWrittenOverAnOldOne) {
   EXPECT_EQ(sim.ReadFile(kSetup000), package.Build());
 }
 
+// A disk that fills while the package is written out: the start ends with the write error, and
+// beside the setup there is the package that was there before, or none, never a cut one.
+TEST_F(WizardTest, SetupPackageTheDiskCannotTakeWholeLeavesNoCutOne) {
+  package.SetRaw("Application", Bytes(200000, 0x5A));
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "over an earlier package" : "no package before");
+    platform::sim::SimMachine machine;
+    toolkit::HeadlessBackend headless;
+    toolkit::Application application(headless, machine.shell);
+    headless.Attach(application);
+    machine.system.SetResource(kSidePictureResource, MakeBitmap(150, 313));
+    machine.system.SetResource(kPackageResourceName, package.Build());
+    const Bytes old = ToBytes("the package of an earlier setup");
+    if (earlier) machine.WriteFile(kSetup000, old);
+    machine.files.SetDriveCapacity('C', machine.files.UsedBytes('C') + 100000);
+    RecordingForm wizard(application, machine.Get());
+    RunMainForm(application, wizard);
+
+    ASSERT_EQ(machine.shell.MessageBoxes().size(), 1u);
+    EXPECT_EQ(machine.shell.MessageBoxes()[0].text, "Stream write error");
+    EXPECT_EQ(machine.files.FileBytes(kSetup000),
+              earlier ? std::optional<Bytes>(old) : std::nullopt);
+    EXPECT_EQ(machine.files.ListFolder("C:\\Setup").size(), earlier ? 1u : 0u);
+  }
+}
+
 TEST_F(WizardTest, MissingRecordsAreNoError) {
   Package bare;
   bare.Set("AppName", "Velko Quillmark").Set("MailProg", kOutlookExpress);

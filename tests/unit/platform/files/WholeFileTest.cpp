@@ -1,0 +1,102 @@
+// A file written whole or not at all, on the simulated disks where each step can be made to fail.
+#include "platform/WholeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/Exception.h"
+#include "platform/RegistryApi.h"
+#include "platform/sim/SimFileSystem.h"
+
+namespace qm::platform {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using sim::FileOperation;
+using sim::SimFileSystem;
+
+constexpr const char* kTarget = "C:\\App\\Data.bin";
+const Bytes kOld = {'o', 'l', 'd'};
+const Bytes kNew(70000, 'n');
+
+// Writes kNew in two pieces and commits; the first error's text, or empty.
+std::string WriteNew(SimFileSystem& files) {
+  try {
+    WholeFile file(files, kTarget);
+    WriteBuffer(file.Stream(), kNew.data(), 40000);
+    WriteBuffer(file.Stream(), kNew.data() + 40000, 30000);
+    file.Commit();
+    return {};
+  } catch (const EStreamError& error) {
+    return error.what();
+  }
+}
+
+struct Case {
+  const char* name;
+  bool existing;  // kOld is there before
+  std::function<void(SimFileSystem&)> fail;
+  const char* error;                // empty: the write succeeds
+  std::optional<Bytes> afterwards;  // what the name holds then
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+void FailNth(SimFileSystem& files, FileOperation kind, int n, long error) {
+  files.Faults().FailNth(kind, n, error);
+}
+
+const Case kCases[] = {
+    {"NewFile", false, nullptr, "", kNew},
+    {"OverAnOldFile", true, nullptr, "", kNew},
+    {"NewFileOnAFullDisk", false,
+     [](SimFileSystem& f) { FailNth(f, FileOperation::Write, 2, sim::kErrorDiskFull); },
+     "Stream write error", std::nullopt},
+    {"OldFileOnAFullDisk", true,
+     [](SimFileSystem& f) { FailNth(f, FileOperation::Write, 1, sim::kErrorDiskFull); },
+     "Stream write error", kOld},
+    {"NewFileRefused", false,
+     [](SimFileSystem& f) { FailNth(f, FileOperation::Create, 1, kErrorAccessDenied); },
+     "Cannot create file \"C:\\App\\Data.bin\". Access is denied", std::nullopt},
+    {"OldFileInUse", true, [](SimFileSystem& f) { f.SetHeldByOtherProcess(kTarget, true); },
+     "Cannot create file \"C:\\App\\Data.bin\". Access is denied", kOld},
+    {"OldFileNotReplaced", true,
+     [](SimFileSystem& f) { FailNth(f, FileOperation::Rename, 1, kErrorAccessDenied); },
+     "Cannot create file \"C:\\App\\Data.bin\". Access is denied", kOld},
+    // A folder that takes no new file: the old one is written over, as the toolkit does.
+    {"NoRoomForATemporaryFile", true,
+     [](SimFileSystem& f) { FailNth(f, FileOperation::Create, 1, kErrorAccessDenied); }, "", kNew},
+};
+
+class WholeFileTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WholeFileTest, TheNameHoldsTheOldFileOrTheNewOneWholeAndNothingElseRemains) {
+  const Case& c = GetParam();
+  SimFileSystem files;
+  files.CreateDirectories("C:\\App");
+  if (c.existing) files.SeedFile(kTarget, kOld);
+  if (c.fail) c.fail(files);
+  EXPECT_EQ(WriteNew(files), c.error);
+  EXPECT_EQ(files.FileBytes(kTarget), c.afterwards);
+  EXPECT_EQ(files.ListFolder("C:\\App").size(), c.afterwards ? 1u : 0u) << "a file left beside it";
+  EXPECT_EQ(files.OpenHandleCount(kTarget), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WholeFileTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WholeFileFolder, AMissingFolderIsTheSystemsReasonUnderTheFilesName) {
+  SimFileSystem files;
+  try {
+    WholeFile file(files, "C:\\Missing\\Data.bin");
+    FAIL() << "no error";
+  } catch (const EFCreateError& error) {
+    EXPECT_STREQ(error.what(),
+                 "Cannot create file \"C:\\Missing\\Data.bin\". The system cannot find the path "
+                 "specified");
+  }
+}
+
+}  // namespace
+}  // namespace qm::platform
