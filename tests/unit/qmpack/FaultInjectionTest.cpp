@@ -75,10 +75,13 @@ std::vector<std::string> BuildInputs(TempFolder& f) {
   // Every package gets the uninstaller, so its making is among the operations that fail.
   f.Write("tools/QuillmarkUninstallStub.exe",
           pefile::test::BuildProgramWithResources({{24, {}, 1, {}, 1033, {'<', '/', '>'}}}));
-  // The archive stores the files' times: the same in every run.
+  // The archive stores the files' times, the uninstaller's that of its stub: the same in every
+  // run.
+  const fs::file_time_type fixed(std::chrono::hours(400'000));
   for (const auto& entry : fs::recursive_directory_iterator(f.Path() / "in/product")) {
-    fs::last_write_time(entry.path(), fs::file_time_type(std::chrono::hours(400'000)));
+    fs::last_write_time(entry.path(), fixed);
   }
+  fs::last_write_time(f.Path() / "tools/QuillmarkUninstallStub.exe", fixed);
   return {(f.Path() / "in/Setup.ini").string()};
 }
 
