@@ -419,8 +419,9 @@ bool SimFileSystem::CreateNewFolder(const std::string& path) {
   }
   Node* parent = Parent(*location);
   if (parent == nullptr) return false;
+  if (parent->children.count(FoldText(location->parts.back())) != 0) return false;
+  if (faults_.Note(FileOperation::Create, path) != 0) return false;
   auto& child = parent->children[FoldText(location->parts.back())];
-  if (child) return false;
   child = std::make_unique<Node>();
   child->name = location->parts.back();
   child->folder = true;
@@ -440,6 +441,7 @@ bool SimFileSystem::RemoveEmptyFolder(const std::string& path) {
   const Node& node = *it->second;
   if (!node.folder || !node.children.empty() || node.heldElsewhere) return false;
   if (Find(currentFolder_) == &node) return false;
+  if (faults_.Note(FileOperation::Delete, path) != 0) return false;
   parent->children.erase(it);
   return true;
 }
