@@ -29,6 +29,9 @@ inline constexpr char kWildcardIdent[] = "$test";
 
 // The setup program carries its package as this RT_RCDATA resource.
 inline constexpr char kPackageResourceName[] = "SETRES";
+// The uninstaller qmpack adds to a package carries, as this RT_RCDATA resource, the names of the
+// files the setup extracts from the package's archive (a line list): the files it removes.
+inline constexpr char kFileListResourceName[] = "QMFILES";
 
 // The stub's own resources that the wizard shows, which qmpack check looks for: three bitmap
 // files as RT_RCDATA, the search clip as a resource of the type "AVI" (the animation control's),
@@ -45,6 +48,9 @@ inline constexpr char kOutlookExpress[] = "Microsoft\xAE Outlook Express";
 inline constexpr char kOutlook[] = "Microsoft\xAE Outlook";
 
 inline constexpr char kCompanyName[] = "Velko Solutions Ltd.";
+// The vendor's folder above the proposed destination and above the program group; the
+// uninstaller removes it only when it is empty.
+inline constexpr char kVendorFolder[] = "Velko";
 
 // Files by name: the package written beside the setup, the archive staged in the temporary
 // folder, and the two files the setup adds to the destination folder.

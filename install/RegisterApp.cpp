@@ -4,18 +4,14 @@
 #include <utility>
 
 #include "datafile/PackageNames.h"
+#include "install/WrittenValues.h"
 #include "platform/TRegistry.h"
 
 namespace qm::install {
-namespace {
-
-// Empty, or nothing but blanks and control characters.
 bool IsBlank(const std::string& text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
-
-}  // namespace
 
 const char* ProductWebSite() { return QM_URL_UPDATE_INFO; }
 
@@ -24,7 +20,7 @@ void RegisterApp(platform::Machine& machine, const SetupState& state) {
   info.DisplayName = state.FullAppName;
   // The system runs this value as a command line: unquoted, a destination with blanks would
   // let it start C:\Program.exe instead.
-  info.Uninstallstring = "\"" + state.InstallDir + datafile::kUninstallerFile + "\"";
+  info.Uninstallstring = QuotedPath(state.InstallDir + datafile::kUninstallerFile);
   if (state.MailProg == datafile::kOutlookExpress) {
     info.DisplayIcon = state.InstallDir + state.ShortAppName + ".Exe";
   }

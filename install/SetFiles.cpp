@@ -11,6 +11,7 @@
 #include "install/CheckAutoOE.h"
 #include "install/RegisterOCX.h"
 #include "install/RegistryNames.h"
+#include "install/WrittenValues.h"
 #include "platform/Exception.h"
 #include "platform/TRegistry.h"
 #include "unzip/TUnZipper.h"
@@ -29,8 +30,6 @@ constexpr int kPathNotFound = 3;
 std::uint32_t StepWait(int step) {
   return static_cast<std::uint32_t>(std::max(1000 - 72 * step, 200));
 }
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 }  // namespace
 
@@ -82,21 +81,21 @@ void SetFiles(platform::Machine& machine, SetupState& state, const std::string& 
     reg.OpenKey(std::string(kRunKey) + "\\", true);
     // The system runs the value as a command line: unquoted, a destination with blanks would
     // let it start C:\Program.exe instead.
-    reg.WriteString(kAutoStartValue, Quoted(state.InstallDir + state.ShortAppName + ".Exe"));
+    reg.WriteString(kAutoStartValue, QuotedPath(state.InstallDir + state.ShortAppName + ".Exe"));
     reg.CloseKey();
   }
 
   reg.SetRootKey(platform::RootKey::CurrentUser);
   if (!reg.OpenKey(kSettingsKey, true)) return;
-  reg.WriteString("Application Path", state.InstallDir);
-  reg.WriteInteger("FirstTime", 1);
+  reg.WriteString(kApplicationPathValue, state.InstallDir);
+  reg.WriteInteger(kFirstTimeValue, 1);
   if (state.MailProg == kOutlookExpress) {
-    reg.WriteString("OEFile", state.MailProgExe);
+    reg.WriteString(kOEFileValue, state.MailProgExe);
     // Never written as 0: a value of an earlier installation stays.
-    if (state.AutoStartRemoved) reg.WriteInteger("Launch OE", 1);
+    if (state.AutoStartRemoved) reg.WriteInteger(kLaunchOEValue, 1);
   } else {
     state.MailProgExe = detect::GetMailProgExeFromQuick(machine, state);
-    if (!state.MailProgExe.empty()) reg.WriteString("OEFile", state.MailProgExe);
+    if (!state.MailProgExe.empty()) reg.WriteString(kOEFileValue, state.MailProgExe);
   }
   reg.CloseKey();
 }

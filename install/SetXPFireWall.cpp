@@ -6,13 +6,13 @@
 #include "datafile/PackageNames.h"
 #include "install/IsXP.h"
 #include "install/RegistryNames.h"
+#include "install/WrittenValues.h"
 #include "platform/TRegistry.h"
 
 namespace qm::install {
 
 void SetXPFireWall(platform::Machine& machine, const SetupState& state) {
   if (state.MailProg != datafile::kOutlookExpress || !IsXP(state.WinVersion)) return;
-  // The list's own format, path:scope:state:description, which has no quoting.
   const std::string path = state.InstallDir + state.ShortAppName + ".Exe";
   platform::TRegistry reg(machine.registry);
   reg.SetRootKey(platform::RootKey::LocalMachine);
@@ -21,7 +21,7 @@ void SetXPFireWall(platform::Machine& machine, const SetupState& state) {
   // An entry the user has, even a disabled one, is the user's choice.
   if (reg.ValueExists(path)) return;
   try {
-    reg.WriteString(path, path + ":*:Enabled:Quillmark");
+    reg.WriteString(path, FirewallEntryData(path));
   } catch (const std::exception&) {
     // The firewall entry is a convenience; the installation is complete without it.
   }

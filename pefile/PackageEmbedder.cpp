@@ -13,8 +13,8 @@ namespace {
 const ResourceId kRcData = ResourceId::Number(kRtRcData);
 const ResourceId kVersion = ResourceId::Number(kRtVersion);
 
-bool IsPackage(const ResourceEntry& e) {
-  return e.type.Matches(kRcData) && e.name.Matches(ResourceId::Text(kPackageResourceName));
+bool IsRcData(const ResourceEntry& e, const std::string& name) {
+  return e.type.Matches(kRcData) && e.name.Matches(ResourceId::Text(name));
 }
 
 }  // namespace
@@ -33,15 +33,15 @@ void CheckStub(const PeImage& stub) {
   }
 }
 
-std::vector<std::uint8_t> EmbedPackage(const PeImage& stub, std::vector<std::uint8_t> package,
-                                       const VersionTexts& texts) {
+std::vector<std::uint8_t> EmbedRcData(const PeImage& stub, const std::string& name,
+                                      std::vector<std::uint8_t> bytes, const VersionTexts& texts) {
   CheckStub(stub);
   std::vector<ResourceEntry> entries = ReadResources(stub);
-  const auto packageData = std::make_shared<const std::vector<std::uint8_t>>(std::move(package));
+  const auto packageData = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   bool hasPackage = false;
   bool hasVersion = false;
   for (ResourceEntry& e : entries) {
-    if (IsPackage(e)) {
+    if (IsRcData(e, name)) {
       e.data = packageData;
       e.codePage = 0;
       hasPackage = true;
@@ -53,8 +53,7 @@ std::vector<std::uint8_t> EmbedPackage(const PeImage& stub, std::vector<std::uin
     }
   }
   if (!hasPackage) {
-    entries.push_back(
-        {kRcData, ResourceId::Text(kPackageResourceName), kDefaultLanguage, 0, packageData});
+    entries.push_back({kRcData, ResourceId::Text(name), kDefaultLanguage, 0, packageData});
   }
   if (!hasVersion) {
     entries.push_back({kVersion, ResourceId::Number(1), kDefaultLanguage, 0,
@@ -64,11 +63,21 @@ std::vector<std::uint8_t> EmbedPackage(const PeImage& stub, std::vector<std::uin
   return ReplaceResourceSection(stub, entries);
 }
 
-std::optional<std::vector<std::uint8_t>> FindPackageResource(const PeImage& program) {
+std::optional<std::vector<std::uint8_t>> FindRcData(const PeImage& program,
+                                                    const std::string& name) {
   for (const ResourceEntry& e : ReadResources(program)) {
-    if (IsPackage(e)) return *e.data;
+    if (IsRcData(e, name)) return *e.data;
   }
   return std::nullopt;
+}
+
+std::vector<std::uint8_t> EmbedPackage(const PeImage& stub, std::vector<std::uint8_t> package,
+                                       const VersionTexts& texts) {
+  return EmbedRcData(stub, kPackageResourceName, std::move(package), texts);
+}
+
+std::optional<std::vector<std::uint8_t>> FindPackageResource(const PeImage& program) {
+  return FindRcData(program, kPackageResourceName);
 }
 
 bool LooksLikeProgram(const std::vector<std::uint8_t>& bytes) {

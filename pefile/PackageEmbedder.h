@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "datafile/PackageNames.h"
@@ -17,13 +18,18 @@ constexpr std::uint16_t kDefaultLanguage = 0x0409;
 // that is not signed: a signature would not survive the rewrite.
 void CheckStub(const PeImage& stub);
 
-// The stub with the package as its "SETRES" resource (replacing one in every language it has)
-// and a version resource written from texts (replacing every language of an existing one).
-// Every other resource is kept as it is.
+// The stub with the bytes as its RT_RCDATA resource of that name (replacing one in every
+// language it has) and a version resource written from texts (replacing every language of an
+// existing one). Every other resource is kept as it is.
+std::vector<std::uint8_t> EmbedRcData(const PeImage& stub, const std::string& name,
+                                      std::vector<std::uint8_t> bytes, const VersionTexts& texts);
+// The bytes of the first RT_RCDATA resource of that name, if the program has one.
+std::optional<std::vector<std::uint8_t>> FindRcData(const PeImage& program,
+                                                    const std::string& name);
+
+// EmbedRcData and FindRcData for the setup's package, "SETRES".
 std::vector<std::uint8_t> EmbedPackage(const PeImage& stub, std::vector<std::uint8_t> package,
                                        const VersionTexts& texts);
-
-// The bytes of the first "SETRES" resource, if the program has one.
 std::optional<std::vector<std::uint8_t>> FindPackageResource(const PeImage& program);
 
 // True when bytes start like a PE program ("MZ"), where a container never does.

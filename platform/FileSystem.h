@@ -60,6 +60,13 @@ class FileSystem {
   virtual bool DirectoryExists(const std::string& path) = 0;
   // Makes the folder and every missing parent; true when the folder exists afterwards.
   virtual bool CreateDirectories(const std::string& path) = 0;
+  // Makes this one folder, as CreateDirectory does: false when the name is taken or the folder
+  // above it is missing, so true means this very call made it (nobody else can have put anything
+  // in it before).
+  virtual bool CreateNewFolder(const std::string& path) = 0;
+  // Removes the folder when it is empty, as RemoveDirectory does; false when it holds anything,
+  // is missing or in use (a process's current folder, one held open).
+  virtual bool RemoveEmptyFolder(const std::string& path) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;
   virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
   // Renames a complete file over another of the name to, in one step, or to a free name: the

@@ -25,6 +25,9 @@ class Processes {
   // handled it, at most timeoutMs, and not at all for a window the system counts as hung. True
   // when the window handled it in time.
   virtual bool SendCloseCommand(WindowId window, std::uint32_t timeoutMs) = 0;
+  // The process's visible top-level windows, whatever their class; none when it has none or
+  // is gone.
+  virtual std::vector<WindowId> WindowsOfProcess(std::uint32_t processId) = 0;
   // The running processes in the snapshot's order; none where the system offers no snapshot
   // or it cannot be taken.
   virtual std::vector<ProcessEntry> ProcessSnapshot() = 0;

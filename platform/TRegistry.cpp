@@ -23,6 +23,23 @@ KeyPlace PlaceKey(const std::string& key, const RegKey* current, const std::stri
   return {current, key, currentPath + "\\" + key};
 }
 
+// RegDeleteKey on Windows NT takes only a key without subkeys: the tree goes from the leaves up.
+long DeleteTree(RegistryApi& api, RootKey root, const RegKey& parent, const std::string& name) {
+  {
+    RegKeyPtr key;
+    if (long error = api.OpenKey(root, &parent, name, KeyAccess::AllAccess, key);
+        error != kErrorSuccess) {
+      return error;
+    }
+    std::vector<std::string> subkeys;
+    if (long error = api.EnumKeys(*key, subkeys); error != kErrorSuccess) return error;
+    for (const std::string& subkey : subkeys) {
+      if (long error = DeleteTree(api, root, *key, subkey); error != kErrorSuccess) return error;
+    }
+  }
+  return api.DeleteKey(parent, name);
+}
+
 }  // namespace
 
 TRegistry::TRegistry(RegistryApi& api) : api_(api) {}
@@ -101,6 +118,23 @@ bool TRegistry::KeyExists(const std::string& key) {
 
 bool TRegistry::DeleteValue(const std::string& name) {
   return current_ != nullptr && api_.DeleteValue(*current_, name) == kErrorSuccess;
+}
+
+bool TRegistry::DeleteKey(const std::string& key) {
+  const KeyPlace place = PlaceKey(key, current_.get(), currentPath_);
+  std::string subkey = place.subkey;
+  while (!subkey.empty() && subkey.back() == '\\') subkey.pop_back();
+  const std::size_t split = subkey.find_last_of('\\');
+  const std::string parentPath =
+      split == std::string::npos ? std::string() : subkey.substr(0, split);
+  const std::string name = split == std::string::npos ? subkey : subkey.substr(split + 1);
+  if (name.empty()) return false;
+  RegKeyPtr parent;
+  if (api_.OpenKey(root_, place.base, parentPath, KeyAccess::AllAccess, parent) != kErrorSuccess ||
+      parent == nullptr) {
+    return false;
+  }
+  return DeleteTree(api_, root_, *parent, name) == kErrorSuccess;
 }
 
 void TRegistry::GetKeyNames(std::vector<std::string>& names) {

@@ -36,6 +36,9 @@ class TRegistry {
   // Opens with read rights only.
   bool KeyExists(const std::string& key);
   bool DeleteValue(const std::string& name);
+  // Deletes the key with every key below it, its path taken as OpenKey takes it; true when it
+  // is gone. When a key below it cannot be deleted, the ones deleted before it stay deleted.
+  bool DeleteKey(const std::string& key);
   void GetKeyNames(std::vector<std::string>& names);
   void GetValueNames(std::vector<std::string>& names);
 

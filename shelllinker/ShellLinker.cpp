@@ -41,10 +41,14 @@ bool CreateShellLink(platform::Shell& shell, const std::string& linkFile,
   return shell.SaveShellLink(link, linkFile);
 }
 
+std::string LinkFileName(const std::string& folder, const std::string& name) {
+  return folder + "\\" + name + ".lnk";
+}
+
 bool CreateLink(platform::Shell& shell, const std::string& name, const std::string& folder,
                 const std::string& targetPath, const std::string& arguments,
                 const std::string& description) {
-  return CreateShellLink(shell, folder + "\\" + name + ".lnk", targetPath, description,
+  return CreateShellLink(shell, LinkFileName(folder, name), targetPath, description,
                          FolderPartOf(targetPath), arguments, targetPath, 0, 0, 0);
 }
 

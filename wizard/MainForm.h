@@ -109,8 +109,6 @@ class TMainForm : public toolkit::Form {
   bool V2000AndUp();
   void ExtractMyRes();
   bool AlreadyInstall();
-  // "Velko Quillmark" -> "Quillmark": the first "Velko " goes, later ones stay.
-  static std::string MakeShortAppName(const std::string& fullAppName);
   // The "#,#" pattern: digits grouped by threes with the locale's separator.
   static std::string FormatGrouped(std::uint32_t value, const std::string& separator);
 

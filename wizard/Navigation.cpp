@@ -80,7 +80,7 @@ void TMainForm::PathPBClick(toolkit::Control&) {
   BR.lastFolder = *chosen;
   std::string folder = *chosen;
   AddSlash(folder);
-  fPath.SetText(folder + "Velko\\" + State.ShortAppName);
+  fPath.SetText(folder + datafile::kVendorFolder + "\\" + State.ShortAppName);
 }
 
 void TMainForm::ExitPBClick(toolkit::Control&) {

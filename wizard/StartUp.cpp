@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "common/ShortAppName.h"
 #include "common/SystemFolders.h"
 #include "datafile/PackageNames.h"
 #include "datafile/TDataFile.h"
@@ -30,13 +31,6 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
-
-std::string TMainForm::MakeShortAppName(const std::string& fullAppName) {
-  std::string shortName = fullAppName;
-  const std::size_t at = shortName.find("Velko ");
-  if (at != std::string::npos) shortName.erase(at, 6);
-  return shortName;
-}
 
 std::string TMainForm::FormatGrouped(std::uint32_t value, const std::string& separator) {
   const std::string digits = std::to_string(value);
@@ -148,7 +142,7 @@ void TMainForm::FormCreate() {
     return;
   }
 
-  fPath.SetText(GetProgramDir(machine_) + "Velko\\" + State.ShortAppName);
+  fPath.SetText(GetProgramDir(machine_) + kVendorFolder + "\\" + State.ShortAppName);
 
   State.ShortcutFiles.clear();
   State.DefaultClientDiffers = false;

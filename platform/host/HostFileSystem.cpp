@@ -170,6 +170,14 @@ bool HostFileSystem::CreateDirectories(const std::string& path) {
   return IsFolder(path);
 }
 
+bool HostFileSystem::CreateNewFolder(const std::string& path) {
+  return !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
+}
+
+bool HostFileSystem::RemoveEmptyFolder(const std::string& path) {
+  return !path.empty() && ::rmdir(path.c_str()) == 0;
+}
+
 bool HostFileSystem::DeleteFile(const std::string& path) {
   return !IsFolder(path) && ::unlink(path.c_str()) == 0;
 }

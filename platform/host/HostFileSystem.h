@@ -19,6 +19,8 @@ class HostFileSystem : public FileSystem {
   bool FileExists(const std::string& path) override;
   bool DirectoryExists(const std::string& path) override;
   bool CreateDirectories(const std::string& path) override;
+  bool CreateNewFolder(const std::string& path) override;
+  bool RemoveEmptyFolder(const std::string& path) override;
   bool DeleteFile(const std::string& path) override;
   // As MoveFile: refuses a target that exists.
   bool RenameFile(const std::string& from, const std::string& to) override;

@@ -23,7 +23,7 @@ enum class FileOperation {
   Open,    // an existing file opened without creating
   Write,   // one write to an open file; the stream takes no more after a failed one
   Rename,  // a rename, replacing or not
-  Delete,  // a file deleted
+  Delete,  // a file deleted, or an empty folder removed
 };
 
 // The operations of the simulated registry that a test can make fail.

@@ -412,6 +412,40 @@ bool SimFileSystem::MakeFolders(const std::string& path, bool counted) {
   return true;
 }
 
+bool SimFileSystem::CreateNewFolder(const std::string& path) {
+  const auto location = Locate(path);
+  if (!location || location->parts.empty() || HasBadCharacter(location->parts.back())) {
+    return false;
+  }
+  Node* parent = Parent(*location);
+  if (parent == nullptr) return false;
+  if (parent->children.count(FoldText(location->parts.back())) != 0) return false;
+  if (faults_.Note(FileOperation::Create, path) != 0) return false;
+  auto& child = parent->children[FoldText(location->parts.back())];
+  child = std::make_unique<Node>();
+  child->name = location->parts.back();
+  child->folder = true;
+  child->drive = parent->drive;
+  child->modified = now_;
+  return true;
+}
+
+// The process's current folder is held open by the process.
+bool SimFileSystem::RemoveEmptyFolder(const std::string& path) {
+  const auto location = Locate(path);
+  if (!location || location->parts.empty()) return false;
+  Node* parent = Parent(*location);
+  if (parent == nullptr) return false;
+  const auto it = parent->children.find(FoldText(location->parts.back()));
+  if (it == parent->children.end()) return false;
+  const Node& node = *it->second;
+  if (!node.folder || !node.children.empty() || node.heldElsewhere) return false;
+  if (Find(currentFolder_) == &node) return false;
+  if (faults_.Note(FileOperation::Delete, path) != 0) return false;
+  parent->children.erase(it);
+  return true;
+}
+
 bool SimFileSystem::DeleteFile(const std::string& path) {
   const auto location = Locate(path);
   if (!location || location->parts.empty()) return false;

@@ -28,6 +28,8 @@ class SimFileSystem : public FileSystem {
   bool FileExists(const std::string& path) override;
   bool DirectoryExists(const std::string& path) override;
   bool CreateDirectories(const std::string& path) override;
+  bool CreateNewFolder(const std::string& path) override;
+  bool RemoveEmptyFolder(const std::string& path) override;
   bool DeleteFile(const std::string& path) override;
   bool RenameFile(const std::string& from, const std::string& to) override;
   bool RenameReplacing(const std::string& from, const std::string& to) override;
@@ -56,7 +58,8 @@ class SimFileSystem : public FileSystem {
   // The file's bytes; nothing when no file of that name exists.
   std::optional<std::vector<std::uint8_t>> FileBytes(const std::string& path) const;
   void SetReadOnly(const std::string& path, bool readOnly);
-  // Another process holds the file open without sharing: every open fails as it would.
+  // Another process holds the file open without sharing: every open fails as it would. A folder
+  // so held cannot be removed.
   void SetHeldByOtherProcess(const std::string& path, bool held);
   // Streams of this system still open on the file.
   int OpenHandleCount(const std::string& path) const;

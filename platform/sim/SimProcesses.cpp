@@ -74,6 +74,12 @@ bool SimProcesses::SendCloseCommand(WindowId window, std::uint32_t timeoutMs) {
   return false;
 }
 
+std::vector<WindowId> SimProcesses::WindowsOfProcess(std::uint32_t processId) {
+  const Program* program = Find(processId);
+  if (program == nullptr || program->window == 0) return {};
+  return {program->window};
+}
+
 std::vector<ProcessEntry> SimProcesses::ProcessSnapshot() {
   std::vector<ProcessEntry> entries;
   if (!snapshotAvailable_) return entries;

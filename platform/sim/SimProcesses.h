@@ -34,6 +34,7 @@ class SimProcesses : public Processes {
 
   WindowId FindWindowByClass(const std::string& className) override;
   bool SendCloseCommand(WindowId window, std::uint32_t timeoutMs) override;
+  std::vector<WindowId> WindowsOfProcess(std::uint32_t processId) override;
   std::vector<ProcessEntry> ProcessSnapshot() override;
   bool TerminateProcess(std::uint32_t processId, std::uint32_t exitCode) override;
 

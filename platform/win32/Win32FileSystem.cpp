@@ -194,6 +194,14 @@ bool Win32FileSystem::CreateDirectories(const std::string& path) {
   return DirectoryExists(path);
 }
 
+bool Win32FileSystem::CreateNewFolder(const std::string& path) {
+  return !path.empty() && ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+bool Win32FileSystem::RemoveEmptyFolder(const std::string& path) {
+  return !path.empty() && ::RemoveDirectoryA(path.c_str()) != 0;
+}
+
 bool Win32FileSystem::DeleteFile(const std::string& path) {
   return ::DeleteFileA(path.c_str()) != 0;
 }

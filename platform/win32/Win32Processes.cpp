@@ -5,6 +5,7 @@
 #include <tlhelp32.h>
 
 #include <memory>
+#include <new>
 #include <type_traits>
 
 namespace qm::platform {
@@ -54,6 +55,41 @@ bool Win32Processes::SendCloseCommand(WindowId window, std::uint32_t timeoutMs) 
   DWORD_PTR result = 0;
   return SendMessageTimeoutA(reinterpret_cast<HWND>(window), WM_SYSCOMMAND, SC_CLOSE, 0,
                              SMTO_ABORTIFHUNG | SMTO_NORMAL, timeoutMs, &result) != 0;
+}
+
+namespace {
+
+struct WindowSearch {
+  DWORD processId = 0;
+  std::vector<WindowId> windows;
+  bool failed = false;
+};
+
+BOOL CALLBACK CollectWindowOfProcess(HWND window, LPARAM context) {
+  auto& search = *reinterpret_cast<WindowSearch*>(context);
+  DWORD owner = 0;
+  if (GetWindowThreadProcessId(window, &owner) == 0 || owner != search.processId ||
+      !IsWindowVisible(window)) {
+    return TRUE;
+  }
+  // No exception may leave a callback of the system's.
+  try {
+    search.windows.push_back(reinterpret_cast<WindowId>(window));
+  } catch (...) {
+    search.failed = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<WindowId> Win32Processes::WindowsOfProcess(std::uint32_t processId) {
+  WindowSearch search;
+  search.processId = processId;
+  EnumWindows(&CollectWindowOfProcess, reinterpret_cast<LPARAM>(&search));
+  if (search.failed) throw std::bad_alloc();
+  return search.windows;
 }
 
 std::vector<ProcessEntry> Win32Processes::ProcessSnapshot() {

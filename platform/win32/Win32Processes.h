@@ -11,6 +11,8 @@ class Win32Processes : public Processes {
   WindowId FindWindowByClass(const std::string& className) override;
   // SendMessageTimeout with SMTO_ABORTIFHUNG.
   bool SendCloseCommand(WindowId window, std::uint32_t timeoutMs) override;
+  // EnumWindows, by the thread's process.
+  std::vector<WindowId> WindowsOfProcess(std::uint32_t processId) override;
   std::vector<ProcessEntry> ProcessSnapshot() override;
   bool TerminateProcess(std::uint32_t processId, std::uint32_t exitCode) override;
 };

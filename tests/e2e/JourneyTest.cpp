@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/Installation.h"
+#include "tests/e2e/PrefixSnapshot.h"
 #include "tests/e2e/Wizard.h"
 
 namespace qm::e2e {
@@ -210,7 +211,96 @@ class JourneyTest : public WizardTest {
     EXPECT_FALSE(again.Wait(30s).timedOut);
   }
 
+  // The prefix as it was before the setup first ran.
+  void SnapshotBeforeSetup() { beforeSetup = SnapshotPrefix(prefix); }
+
+  // Starts the uninstaller as the list of installed programs does, by the entry's command line,
+  // answers its question with Yes and its report with OK, and waits until the copy that does the
+  // work has ended; then Windows starts again, which deletes what the copy left for then.
+  void UninstallAsTheSystemDoes() {
+    const auto command = prefix.ReadValue(kUninstallKey + product.fullAppName, "Uninstallstring");
+    ASSERT_TRUE(command.has_value());
+    const std::string& line = command->text;
+    ASSERT_TRUE(line.size() > 2 && line.front() == '"' && line.back() == '"') << line;
+    winetest::WineProcess uninstaller = prefix.Start(line.substr(1, line.size() - 2));
+    DriverScript script;
+    const auto question = script.Add({"wait-box", "30000"});
+    script.Add({"screenshot", Shot("6-uninstall-question"), "screen"});
+    script.Add({"answer-box", "yes"});
+    const auto report = script.Add({"wait-box", "60000"});
+    script.Add({"screenshot", Shot("7-uninstall-done"), "screen"});
+    script.Add({"answer-box", "ok"});
+    script.Add({"wait-no-process", "Uninstall.Exe", "30000"});
+    const DriverRun run = driver.Run(script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_GT(run.steps.size(), report) << run.output;
+    EXPECT_EQ(run.steps[question]["title"], "Confirm");
+    EXPECT_EQ(run.steps[question]["text"],
+              "Remove " + product.fullAppName + " and all of its components?");
+    EXPECT_EQ(run.steps[question]["buttons"], "Yes,No");
+    EXPECT_EQ(run.steps[report]["title"], "Information");
+    EXPECT_EQ(run.steps[report]["text"], product.fullAppName + " was removed from your computer.");
+    EXPECT_EQ(run.steps[report]["buttons"], "OK");
+    EXPECT_FALSE(uninstaller.Wait(30s).timedOut);
+    prefix.Run("C:\\windows\\system32\\wineboot.exe", {"-r"});
+  }
+
+  // After the uninstallation the prefix is as it was before the setup ran, but for `remnants`
+  // (lines of the snapshots' difference, files without their sizes) and for what neither the
+  // setup nor the uninstaller writes.
+  void ExpectOnly(const std::vector<std::string>& remnants) {
+    struct Noise {
+      const char* part;
+      const char* reason;
+    };
+    // Matched in small letters.
+    static const Noise kNoise[] = {
+        {" c:\\qm", "the harness's own folder: the driver, its scripts and its screenshots"},
+        {".exe.log", "the stand-in mail program's log of what it was sent"},
+        {" hklm\\software\\microsoft\\windows nt\\currentversion\\fonts",
+         "Wine enters the host's fonts the first time a program draws text"},
+        {" hklm\\software\\microsoft\\windows\\currentversion\\fonts",
+         "the same, where the Windows 95 family keeps them"},
+        {" hkcu\\software\\wine\\fonts", "the same, for the user"},
+        {" hklm\\system\\currentcontrolset\\control\\class\\",
+         "Wine's display driver writes its devices anew, dated, at every start of Windows"},
+    };
+    std::vector<std::string> left;
+    for (std::string line : SnapshotDifference(beforeSetup, SnapshotPrefix(prefix))) {
+      std::string folded = line;
+      for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+      if (std::any_of(std::begin(kNoise), std::end(kNoise),
+                      [&](const Noise& n) { return folded.find(n.part) != std::string::npos; })) {
+        continue;
+      }
+      if (line.rfind("+ file ", 0) == 0 || line.rfind("- file ", 0) == 0) {
+        line.erase(line.find_last_of(' '));
+      }
+      left.push_back(line);
+    }
+    EXPECT_EQ(left, remnants);
+  }
+
+  // The setup runs again from the start: the uninstallation took the entry that refuses it.
+  void ExpectSetupStartsAgain() {
+    winetest::WineProcess again = StartSetup();
+    DriverScript script;
+    script.Add({"wait-window"});
+    const auto windows = script.Add({"count-windows", "TMainForm"});
+    script.Add({"screenshot", Shot("8-setup-again")});
+    script.Add({"close"});
+    script.Add({"wait-gone"});
+    const DriverRun run = driver.Run(script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_GT(run.steps.size(), windows) << run.output;
+    EXPECT_EQ(run.steps[windows]["count"], "1");
+    EXPECT_FALSE(again.Wait(30s).timedOut);
+  }
+
   Product product;
+  std::vector<std::string> beforeSetup;
   std::string user;
   std::vector<std::size_t> boxesRead;
   std::size_t pathRead = 0;
@@ -234,6 +324,9 @@ TEST_F(JourneyTest, OutlookExpressFromAFreshMachineToTheStartedProduct) {
   prefix.SetString(std::string(kAppPaths) + "msimn.exe", "", mailProgram);
   // Outlook Express set to start at log-on: the installation takes its place.
   prefix.SetString(kUserRun, "Outlook Express", "\"" + mailProgram + "\" /noshow");
+  // Outlook Express is on the machine before the setup comes.
+  prefix.CopyIn(winetest::Win32Program("QmMailStandIn.exe"), mailProgram);
+  SnapshotBeforeSetup();
   winetest::WineProcess mail = StartStandIn(mailProgram, kOeClass, "close");
   winetest::WineProcess setup = StartSetup();
   const DriverRun run = WalkThrough(true);
@@ -309,6 +402,19 @@ TEST_F(JourneyTest, OutlookExpressFromAFreshMachineToTheStartedProduct) {
   EXPECT_EQ(RecordText(uninstallData, "AppName"), product.fullAppName);
 
   ExpectSecondRunRefused();
+
+  UninstallAsTheSystemDoes();
+  ExpectOnly({
+      // The setup took Outlook Express's start at log-on and kept only the program's path; the
+      // uninstaller gives it back under Outlook Express's own name for it.
+      "- value HKCU\\software\\microsoft\\windows\\currentversion\\run \"Outlook "
+      "Express\"=\"\\\"C:\\\\Program Files\\\\Outlook Express\\\\msimn.exe\\\" /noshow\"",
+      // The setup writes its package beside itself and leaves it there.
+      "+ file C:\\Setup\\Setup.000",
+      "+ value HKCU\\software\\microsoft\\windows\\currentversion\\run "
+      "\"MSIMN\"=\"\\\"C:\\\\Program Files\\\\Outlook Express\\\\MSIMN.EXE\\\"\"",
+  });
+  ExpectSetupStartsAgain();
 }
 
 TEST_F(JourneyTest, OutlookFromAFreshMachineToTheRestartedMailProgram) {
@@ -324,6 +430,8 @@ TEST_F(JourneyTest, OutlookFromAFreshMachineToTheRestartedMailProgram) {
                    office + "msmapi32.dll");
   prefix.SetString(kClients, "", "Microsoft Outlook");
   prefix.SetString(std::string(kAppPaths) + "Outlook.exe", "", mailProgram);
+  prefix.CopyIn(winetest::Win32Program("QmMailStandIn.exe"), mailProgram);
+  SnapshotBeforeSetup();
   winetest::WineProcess mail = StartStandIn(mailProgram, kOutlookClass, "close");
   winetest::WineProcess setup = StartSetup();
   const DriverRun run = WalkThrough(false);
@@ -376,6 +484,12 @@ TEST_F(JourneyTest, OutlookFromAFreshMachineToTheRestartedMailProgram) {
   ExpectProgramGroup();
 
   ExpectSecondRunRefused();
+
+  UninstallAsTheSystemDoes();
+  // Nothing but the package the setup writes beside itself: the component's registration went
+  // with regsvr32 /u.
+  ExpectOnly({"+ file C:\\Setup\\Setup.000"});
+  ExpectSetupStartsAgain();
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "pefile/PackageEmbedder.h"
 #include "pefile/PeImage.h"
 #include "pefile/ResourceTable.h"
 #include "platform/ByteOrder.h"
+#include "platform/host/HostFileSystem.h"
 #include "tests/embed/EmbedFixture.h"
 #include "tools/qmpack/zip/ZipCheck.h"
+#include "unzip/TUnZipper.h"
 
 // The two demo setups that the native build makes, as a vendor would check them.
 namespace qm::embedtest {
@@ -49,10 +52,12 @@ TEST(DemoSetups, HoldTheirRecordsFilesAndVersionTexts) {
   };
   using namespace std::string_literals;
   const Case cases[] = {
-      {"QuillmarkSetup.exe", "Microsoft\xAE Outlook Express\0"s, {"Quillmark.Exe", "ReadMe.txt"}},
+      {"QuillmarkSetup.exe",
+       "Microsoft\xAE Outlook Express\0"s,
+       {"Quillmark.Exe", "ReadMe.txt", "Uninstall.Exe"}},
       {"QuillmarkSetup-Outlook.exe",
        "Microsoft\xAE Outlook\0"s,
-       {"Quillmark.Dll", "Quillmark.Exe", "ReadMe.txt"}},
+       {"Quillmark.Dll", "Quillmark.Exe", "ReadMe.txt", "Uninstall.Exe"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -77,6 +82,27 @@ TEST(DemoSetups, HoldTheirRecordsFilesAndVersionTexts) {
     EXPECT_EQ(VersionText(image, u"ProductName"), "Velko Quillmark");
     EXPECT_EQ(VersionText(image, u"FileDescription"), "Velko Quillmark Setup");
     EXPECT_EQ(VersionText(image, u"ProductVersion"), Record(setup, "Version").c_str());
+
+    // The package's uninstaller, as the setup's own extractor writes it out, lists the other
+    // files (as the setup names them) and names the product.
+    ScratchFolder folder;
+    WriteBytes(folder / "App.Zip", archive);
+    platform::host::HostFileSystem files;
+    unzip::TUnZipper extractor(files);
+    extractor.SetFileName((folder / "App.Zip").string());
+    fs::create_directories(folder / "out");
+    extractor.SetBaseDirectory((folder / "out").string() + "/");
+    extractor.ExtractFiles("*.*");
+    const pefile::PeImage uninstaller(ReadBytes(folder / "out" / "Uninstall.Exe"));
+    const auto list = pefile::FindRcData(uninstaller, "QMFILES");
+    ASSERT_TRUE(list.has_value());
+    std::string expected;
+    for (const std::string& name : c.files) {
+      if (name != "Uninstall.Exe") expected += name + "\r\n";
+    }
+    EXPECT_EQ(std::string(list->begin(), list->end()), expected);
+    EXPECT_EQ(VersionText(uninstaller, u"FileDescription"), "Velko Quillmark Uninstall");
+    EXPECT_EQ(VersionText(uninstaller, u"ProductVersion"), Record(setup, "Version").c_str());
 
     // What qmpack check finds in the real stub with its package: that it is not signed yet.
     const QmpackRun check = Qmpack({"check", setup.string()});

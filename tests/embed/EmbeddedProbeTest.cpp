@@ -64,7 +64,7 @@ TEST(EmbeddedProgram, FindsThePackageItsOwnResourcesAndTheVersionTexts) {
   EXPECT_EQ(embedded.at("ProductVersion"), "2.5.1");
 }
 
-// The Windows qmpack finds the stub beside its own file and builds a program that runs.
+// The Windows qmpack finds the stubs beside its own file and builds a program that runs.
 TEST(EmbeddedProgram, TheWindowsQmpackBuildsWithTheStubBesideIt) {
   ScratchFolder folder;
   const auto manifest = WriteManifest(folder / "in", "Velko Quillmark", "3.0");
@@ -72,6 +72,8 @@ TEST(EmbeddedProgram, TheWindowsQmpackBuildsWithTheStubBesideIt) {
   const std::string qmpack =
       prefix.CopyIn(winetest::Win32Program("qmpack.exe"), "C:\\Tools\\qmpack.exe");
   prefix.CopyIn(winetest::Win32Program("QmEmbedProbe.exe"), "C:\\Tools\\QuillmarkSetupStub.exe");
+  prefix.CopyIn(winetest::ShippedProgram("QuillmarkUninstallStub.exe"),
+                "C:\\Tools\\QuillmarkUninstallStub.exe");
   prefix.CopyIn(manifest, "C:\\In\\Setup.ini");
   prefix.CopyIn(folder / "in/product/Quillmark.Exe", "C:\\In\\product\\Quillmark.Exe");
   prefix.CopyIn(folder / "in/product/ReadMe.txt", "C:\\In\\product\\ReadMe.txt");
@@ -90,6 +92,8 @@ TEST(EmbeddedProgram, TheWindowsQmpackBuildsWithTheStubBesideIt) {
   const QmpackRun list = Qmpack({"list", built.string()});
   EXPECT_EQ(list.status, 0) << list.err;
   EXPECT_NE(list.out.find("\tSetup\tAppName\t16\n"), std::string::npos) << list.out;
+  const QmpackRun archive = Qmpack({"get", built.string(), "Setup", "Application"});
+  EXPECT_NE(archive.out.find("Uninstall.Exe"), std::string::npos) << "the uninstaller is packed";
 }
 
 }  // namespace

@@ -277,6 +277,11 @@ WinePrefix::RegistryFiles& WinePrefix::Registry() {
   return *registry_;
 }
 
+void WinePrefix::SyncRegistry() {
+  Registry();
+  FlushRegistry();
+}
+
 void WinePrefix::FlushRegistry() {
   if (registry_) registry_->Save();
   registry_.reset();

@@ -145,6 +145,9 @@ class WinePrefix {
   // Stops the prefix's wineserver, which saves the registry. Done by every registry call and
   // by the destructor.
   void StopServer();
+  // Stops the wineserver and writes the registry edits made through this object, so that the
+  // prefix's registry files hold the registry as it is (to be read as files).
+  void SyncRegistry();
 
  private:
   class RegistryFiles;

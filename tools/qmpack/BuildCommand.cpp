@@ -62,13 +62,17 @@ std::string BuildHelp() {
       "A value is trimmed of blanks at both ends; in double quotes it is the text between them,\n"
       "blanks kept (Comments = \"  indented\"). Texts must be writable in Windows-1252.\n"
       "SOURCE_DATE_EPOCH, when set, is the time of every file in the archive.\n"
+      "Every package gets the product's uninstaller, made from QuillmarkUninstallStub.exe\n"
+      "beside qmpack, unless the manifest says Uninstaller = no.\n"
       "\n"
       "Keys:\n";
+  // The meanings start in one column, past the longest key.
+  constexpr std::size_t kColumn = 15;
   for (const ManifestKey& key : ManifestKeys()) {
     std::string name = std::string("  ") + key.name;
-    name.resize(12, ' ');
-    const std::string meaning = Indented(key.meaning, std::string(12, ' '));
-    text += name + meaning.substr(12);
+    name.resize(kColumn, ' ');
+    const std::string meaning = Indented(key.meaning, std::string(kColumn, ' '));
+    text += name + meaning.substr(kColumn);
   }
   text += "\nExample manifest (Setup.ini; the files it names lie beside it):\n";
   text += Indented(kExampleManifest, "  ");

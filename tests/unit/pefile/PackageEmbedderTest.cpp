@@ -141,6 +141,16 @@ TEST(Embedding, AddsPackageAndVersionToAStubWithoutThem) {
   EXPECT_EQ(ReadResources(again).size(), ReadResources(out).size());
 }
 
+TEST(Embedding, AnotherRcDataResourceGoesBesideThePackage) {
+  const PeImage stub(test::BuildProgramWithResources(kStubResources, /*withReloc=*/true));
+  const std::vector<std::uint8_t> list = {'a', '\r', '\n'};
+  const PeImage out(EmbedRcData(stub, "QMFILES", list, kTexts));
+  EXPECT_EQ(FindRcData(out, "qmfiles"), list);
+  EXPECT_EQ(FindPackageResource(out), (std::vector<std::uint8_t>{0xDE, 0xAD}));
+  EXPECT_FALSE(FindRcData(stub, "QMFILES").has_value());
+  EXPECT_EQ(ReadResources(out).size(), ReadResources(stub).size() + 1);
+}
+
 TEST(Embedding, RefusesWhatItCannotRewriteWithTheReason) {
   struct Case {
     const char* what;

@@ -36,6 +36,10 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   bool CreateDirectories(const std::string& path) override {
     return inner_.CreateDirectories(path);
   }
+  bool CreateNewFolder(const std::string& path) override { return inner_.CreateNewFolder(path); }
+  bool RemoveEmptyFolder(const std::string& path) override {
+    return inner_.RemoveEmptyFolder(path);
+  }
   bool DeleteFile(const std::string& path) override;
   bool RenameFile(const std::string& from, const std::string& to) override;
   // Counts as a rename.

@@ -72,10 +72,16 @@ std::vector<std::string> BuildInputs(TempFolder& f) {
   f.Write("in/product/ReadMe.txt", std::string(200'000, 'r'));
   f.Write("in/product/docs/Guide.txt", "guide");
   f.Write("stub.exe", pefile::test::BuildProgramWithResources({{3, {}, 1, {}, 1033, {1, 2, 3}}}));
-  // The archive stores the files' times: the same in every run.
+  // Every package gets the uninstaller, so its making is among the operations that fail.
+  f.Write("tools/QuillmarkUninstallStub.exe",
+          pefile::test::BuildProgramWithResources({{24, {}, 1, {}, 1033, {'<', '/', '>'}}}));
+  // The archive stores the files' times, the uninstaller's that of its stub: the same in every
+  // run.
+  const fs::file_time_type fixed(std::chrono::hours(400'000));
   for (const auto& entry : fs::recursive_directory_iterator(f.Path() / "in/product")) {
-    fs::last_write_time(entry.path(), fs::file_time_type(std::chrono::hours(400'000)));
+    fs::last_write_time(entry.path(), fixed);
   }
+  fs::last_write_time(f.Path() / "tools/QuillmarkUninstallStub.exe", fixed);
   return {(f.Path() / "in/Setup.ini").string()};
 }
 
@@ -142,9 +148,11 @@ struct Outcome {
   std::string err;
 };
 
-Outcome RunQmpack(FaultInjectingFileSystem& files, const std::vector<std::string>& args) {
+// qmpack as it is installed in the folder's "tools", with the uninstaller's stub beside it.
+Outcome RunQmpack(FaultInjectingFileSystem& files, const std::vector<std::string>& args,
+                  const fs::path& folder) {
   platform::MemoryStream out;
-  qmpack::Context context{files, out, SamePath, "qmpack"};
+  qmpack::Context context{files, out, SamePath, folder / "tools" / "qmpack"};
   ::testing::internal::CaptureStderr();
   const int status = qmpack::RunCommandLine(args, context);
   return {status, ::testing::internal::GetCapturedStderr()};
@@ -184,7 +192,7 @@ TEST_P(FaultInjection, EveryFailedOperationLeavesTheOldOutputOrTheWholeNewOne) {
       TempFolder f;
       const std::vector<std::string> args = scenario.prepare(f);
       files.FailNth(Operation::Create, 0);
-      const Outcome run = RunQmpack(files, args);
+      const Outcome run = RunQmpack(files, args, f.Path());
       ASSERT_EQ(run.status, 0) << run.err;
       for (const Operation kind : FaultInjectingFileSystem::kOperations) {
         counts[static_cast<std::size_t>(kind)] = files.Count(kind);
@@ -205,7 +213,7 @@ TEST_P(FaultInjection, EveryFailedOperationLeavesTheOldOutputOrTheWholeNewOne) {
         const std::optional<Bytes> before = Contents(output);
         const std::vector<std::string> namesBefore = Names(output.parent_path());
         files.FailNth(kind, n);
-        const Outcome run = RunQmpack(files, args);
+        const Outcome run = RunQmpack(files, args, f.Path());
         ASSERT_TRUE(files.Failed());
         std::vector<std::string> names = Names(output.parent_path());
         // A file whose removal was refused may stay; it is never the output.

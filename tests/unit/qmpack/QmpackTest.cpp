@@ -196,8 +196,10 @@ TEST_F(QmpackTest, GetIntoAFileLeavesOtherFilesAloneAndNamesTheOutputOnFailure) 
 // A Setup.exe is read through the package in its SETRES resource: the same listing, offsets
 // inside the package, the same payloads.
 TEST_F(QmpackTest, ListAndGetReadThePackageInsideASetupProgram) {
+  // Without the uninstaller, whose stub a build without the Win32 programs does not have.
   WriteFile(Path("Setup.ini"),
-            "[Setup]\nAppName = Velko Caf\xC3\xA9\nMailProg = Outlook\nFiles = product\n"s);
+            "[Setup]\nAppName = Velko Caf\xC3\xA9\nMailProg = Outlook\nFiles = product\n"
+            "Uninstaller = no\n"s);
   fs::create_directories(folder_ / "product");
   WriteFile(Path("product/ReadMe.txt"), "read me"s);
   WriteFile(Path("stub.exe"), pefile::test::BuildProgramWithResources(
@@ -256,7 +258,8 @@ TEST_F(QmpackTest, AProgramWithoutAPackageIsAnErrorNamingIt) {
   EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));
 }
 
-// Without a STUB, build takes the one beside the qmpack that runs, wherever that was started.
+// Without a STUB, build takes the one beside the qmpack that runs, wherever that was started, and
+// so it does the uninstaller's stub.
 TEST_F(QmpackTest, BuildTakesTheStubBesideTheRunningQmpack) {
   WriteFile(Path("Setup.ini"), "[Setup]\nAppName = Q\nMailProg = Outlook\nFiles = product\n"s);
   fs::create_directories(folder_ / "product");
@@ -266,6 +269,8 @@ TEST_F(QmpackTest, BuildTakesTheStubBesideTheRunningQmpack) {
   const std::string stubMark(17, '\x5A');
   WriteFile(Path("tools/QuillmarkSetupStub.exe"),
             pefile::test::BuildProgramWithResources({{3, {}, 1, {}, 1033, BytesOf(stubMark)}}));
+  WriteFile(Path("tools/QuillmarkUninstallStub.exe"),
+            pefile::test::BuildProgramWithResources({{24, {}, 1, {}, 1033, BytesOf("<u/>")}}));
 
   // Started through a relative path from another folder: the program's own folder counts.
   const Outcome built = Qmpack({"build", Path("Setup.ini"), "--stub", "-o", Path("Setup.exe")},
@@ -273,6 +278,8 @@ TEST_F(QmpackTest, BuildTakesTheStubBesideTheRunningQmpack) {
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_NE(ReadFile(Path("Setup.exe")).find(stubMark), std::string::npos);
   EXPECT_EQ(Qmpack({"get", Path("Setup.exe"), "Setup", "AppName"}).out, "Q\0"s);
+  const std::string archive = Qmpack({"get", Path("Setup.exe"), "Setup", "Application"}).out;
+  EXPECT_NE(archive.find("Uninstall.Exe"), std::string::npos);
 
   // The tool installed without its stub names the file it looked for.
   fs::remove(Path("tools/QuillmarkSetupStub.exe"));
@@ -288,8 +295,9 @@ TEST_F(QmpackTest, BuildTakesTheStubBesideTheRunningQmpack) {
 // picture the setup would refuse ("Bitmap image is not valid", and no start) fails the build,
 // naming the key and what is wrong, and one that passes is one the setup shows.
 TEST_F(QmpackTest, BuildRefusesAPictureTheSetupCannotShowAndAgreesWithTheSetup) {
-  WriteFile(Path("Setup.ini"),
-            "[Setup]\nAppName = Q\nMailProg = OutlookExpress\nFiles = product\n"s);
+  WriteFile(
+      Path("Setup.ini"),
+      "[Setup]\nAppName = Q\nMailProg = OutlookExpress\nFiles = product\nUninstaller = no\n"s);
   fs::create_directories(folder_ / "product");
   WriteFile(Path("product/ReadMe.txt"), "read me"s);
   const auto cut = [](Bytes b) {

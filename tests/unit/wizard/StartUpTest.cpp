@@ -123,21 +123,6 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(StartUp, RefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShortAppNameTest, RemovesOnlyTheFirstVelkoWithItsCase) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Velko Quillmark", "Quillmark"},
-      {"Quillmark", "Quillmark"},
-      {"Velko Velko Mail", "Velko Mail"},
-      {"Super Velko Tool", "Super Tool"},
-      {"velko Quillmark", "velko Quillmark"},
-      {"VelkoQuillmark", "VelkoQuillmark"},
-      {"", ""},
-  };
-  for (const auto& [full, shortName] : cases) {
-    EXPECT_EQ(TMainForm::MakeShortAppName(full), shortName) << full;
-  }
-}
-
 TEST(FormatGroupedTest, GroupsDigitsByThreesWithTheSeparator) {
   const struct {
     std::uint32_t value;
@@ -408,6 +393,8 @@ TEST_F(WizardTest, MissingSetupPackageAfterWritingIt) {
     bool FileExists(const std::string& p) override { return p != kSetup000 && inner.FileExists(p); }
     bool DirectoryExists(const std::string& p) override { return inner.DirectoryExists(p); }
     bool CreateDirectories(const std::string& p) override { return inner.CreateDirectories(p); }
+    bool CreateNewFolder(const std::string& p) override { return inner.CreateNewFolder(p); }
+    bool RemoveEmptyFolder(const std::string& p) override { return inner.RemoveEmptyFolder(p); }
     bool DeleteFile(const std::string& p) override { return inner.DeleteFile(p); }
     bool RenameFile(const std::string& a, const std::string& b) override {
       return inner.RenameFile(a, b);

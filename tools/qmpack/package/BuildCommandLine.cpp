@@ -13,6 +13,7 @@
 #include "tools/qmpack/package/PackageContents.h"
 #include "tools/qmpack/package/PackageWriter.h"
 #include "tools/qmpack/package/StubEmbedding.h"
+#include "tools/qmpack/package/UninstallerStub.h"
 #include "tools/qmpack/zip/ZipWriter.h"
 
 #include <algorithm>
@@ -143,6 +144,26 @@ std::vector<std::uint8_t> MakeSetupProgram(const fs::path& stub,
   }
 }
 
+// The package's uninstaller, from the stub beside the running qmpack, and its time in the
+// archive: that of a folder's file, so that the same stub gives the same package. Its faults are
+// named after the stub.
+void MakePackageUninstaller(Context& context, PackageContents& contents) {
+  const fs::path stub = BesideProgram(context.program, kUninstallerStubFileName);
+  if (!context.files.FileExists(context.NativePath(stub))) {
+    throw Exception("The uninstaller stub \"" + PathText(stub) +
+                    "\" is not there; set Uninstaller = no to build without it.");
+  }
+  try {
+    contents.uninstallerProgram = MakeUninstaller(
+        pefile::PeImage(ReadFile(context, stub)), contents.installedNames,
+        contents.Text(datafile::kAppNameRecord), contents.Text(datafile::kVersionRecord));
+    const std::optional<std::int64_t> fixed = SourceDateEpoch();
+    contents.uninstallerTime = fixed ? ToDosTime(*fixed) : ToLocalDosTime(ModificationTime(stub));
+  } catch (const std::exception& e) {
+    throw Exception("\"" + PathText(stub) + "\": " + e.what());
+  }
+}
+
 void WriteOutput(Context& context, const fs::path& output, const std::vector<std::uint8_t>& bytes) {
   StagingFile staged(context.files, context.NativePath(output), PathText(output));
   {
@@ -175,8 +196,9 @@ std::uint64_t TotalBytes(const std::vector<ZipSource>& sources) {
 void RunBuild(const BuildArguments& args, Context& context, std::ostream& warnings) {
   Manifest manifest = Manifest::Read(args.manifest, context);
   for (const std::string& set : args.sets) manifest.Set(set, fs::current_path());
-  const PackageContents contents = ReadPackageContents(manifest, context);
+  PackageContents contents = ReadPackageContents(manifest, context);
   for (const std::string& w : contents.warnings) warnings << w << "\n";
+  if (contents.uninstaller) MakePackageUninstaller(context, contents);
   const std::string output = context.NativePath(args.output);
   ZipOptions zip;
   zip.workers = args.jobs != 0 ? args.jobs : DefaultZipWorkers(context.cores);

@@ -11,7 +11,7 @@ namespace qm::qmpack {
 
 namespace {
 
-constexpr std::array<ManifestKey, 10> kKeys = {{
+constexpr std::array<ManifestKey, 11> kKeys = {{
     {"AppName",
      "Required. The application's name, as the setup shows it and registers it\n"
      "for removal (\"Velko Quillmark\"); where the setup names the product alone,\n"
@@ -36,6 +36,11 @@ constexpr std::array<ManifestKey, 10> kKeys = {{
      "so their names must differ once their folders are taken away. Give Files\n"
      "or Archive, not both."},
     {"Archive", "A ready ZIP archive of the files to install, in place of Files."},
+    {"Uninstaller",
+     "yes (the default) or no. With yes, qmpack adds the product's uninstaller to\n"
+     "the archive as Uninstall.Exe, which lists the files the setup installs and\n"
+     "removes them; the files may then hold no Uninstall.Exe of their own. No\n"
+     "for a vendor who ships an uninstaller of their own."},
 }};
 
 std::string Lower(std::string text) {

@@ -9,6 +9,7 @@
 #include "tools/qmpack/CommandErrors.h"
 #include "tools/qmpack/FileBytes.h"
 #include "tools/qmpack/PathText.h"
+#include "tools/qmpack/package/UninstallerStub.h"
 #include "tools/qmpack/zip/ZipCheck.h"
 
 namespace qm::qmpack {
@@ -69,6 +70,13 @@ std::string Text(const ManifestValue& value) {
   return *text;
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 // Blank as the setup's uninstall registration sees it: characters 0 to 32 only.
 bool IsBlank(const std::string& text) {
   return std::all_of(text.begin(), text.end(),
@@ -126,6 +134,14 @@ PackageContents ReadPackageContents(const Manifest& manifest, Context& context) 
   if ((folder == nullptr) == (archive == nullptr)) {
     Fail(where, "give exactly one of Files (a folder) and Archive (a ZIP file).");
   }
+  if (const ManifestValue* v = manifest.Find("Uninstaller")) {
+    const std::string answer = Lower(v->text);
+    if (answer != "yes" && answer != "no") {
+      Fail(v->origin, "Uninstaller must be yes or no, not \"" + v->text + "\".");
+    }
+    contents.uninstaller = answer == "yes";
+  }
+  std::vector<std::string> paths;
   if (folder != nullptr) {
     if (!context.files.DirectoryExists(NativePath(*folder, context))) {
       Fail(folder->origin, "the folder " + Quoted(*folder) + " does not exist.");
@@ -135,12 +151,24 @@ PackageContents ReadPackageContents(const Manifest& manifest, Context& context) 
     } catch (const Exception& e) {
       Fail(folder->origin, e.what());
     }
+    for (const ZipSource& source : *contents.folderFiles) paths.push_back(source.name);
   } else {
     contents.archive = ReadValueFile(*archive, context);
     try {
-      CheckZip(contents.archive);
+      for (const ZipEntryInfo& entry : CheckZip(contents.archive)) paths.push_back(entry.name);
     } catch (const Exception& e) {
       Fail(archive->origin, Quoted(*archive) + ": " + e.what());
+    }
+  }
+  contents.installedNames = InstalledNames(paths);
+  if (contents.uninstaller) {
+    for (const std::string& name : contents.installedNames) {
+      if (platform::SameText(name, datafile::kUninstallerFile)) {
+        const ManifestValue& given = folder != nullptr ? *folder : *archive;
+        Fail(given.origin, Quoted(given) + " holds " + datafile::kUninstallerFile +
+                               ", which qmpack adds itself; set Uninstaller = no to ship your "
+                               "own uninstaller instead.");
+      }
     }
   }
 

@@ -24,6 +24,13 @@ struct PackageContents {
   std::optional<std::vector<std::uint8_t>> license;
   // Icon and OELogo, the given ones, by record name.
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> pictures;
+  // Uninstaller = yes (the default): the package's own uninstaller goes into the archive as
+  // Uninstall.Exe, made from the uninstaller stub with installedNames, the names under which the
+  // setup writes the archive's files. RunBuild makes it; WritePackage adds it when it is there.
+  bool uninstaller = true;
+  std::vector<std::string> installedNames;
+  std::optional<std::vector<std::uint8_t>> uninstallerProgram;
+  DosTime uninstallerTime;  // SOURCE_DATE_EPOCH, or the stub's own time as a folder file's
   // Things the setup copes with that the vendor should know (a licence that is not Rich Text).
   std::vector<std::string> warnings;
 
@@ -34,8 +41,9 @@ struct PackageContents {
 // Checks the manifest and reads what it names, through the context's files: the required keys,
 // texts that Windows-1252 can write, exactly one of a folder the setup can install and a ZIP
 // that CheckZip passes, the licence, and pictures that the setup's own bitmap reader takes, of
-// 32 x 32 pixels (Icon) and 48 x 48 (OELogo). Raises ManifestError from the value at fault;
-// writes nothing.
+// 32 x 32 pixels (Icon) and 48 x 48 (OELogo), Uninstaller yes or no and, while it is yes, no
+// file of the package's own that the setup would install as Uninstall.Exe. Raises ManifestError
+// from the value at fault; writes nothing.
 PackageContents ReadPackageContents(const Manifest& manifest, Context& context);
 
 }  // namespace qm::qmpack

@@ -4,6 +4,7 @@
 #include "datafile/TDataFile.h"
 #include "platform/Exception.h"
 #include "tools/qmpack/StagingFile.h"
+#include "tools/qmpack/zip/ZipAppend.h"
 
 namespace qm::qmpack {
 
@@ -16,6 +17,13 @@ void WriteBytes(datafile::TDataFile& container, const std::string& record,
   container.WriteData(kSetupSection, record, bytes.data(), static_cast<std::int32_t>(bytes.size()));
 }
 
+// The archive with the package's uninstaller as its last file.
+std::vector<std::uint8_t> WithUninstaller(const std::vector<std::uint8_t>& zip,
+                                          const PackageContents& contents) {
+  return AppendToZip(zip, datafile::kUninstallerFile, *contents.uninstallerProgram,
+                     contents.uninstallerTime);
+}
+
 }  // namespace
 
 void WritePackage(const PackageContents& contents, platform::Stream& target,
@@ -26,7 +34,18 @@ void WritePackage(const PackageContents& contents, platform::Stream& target,
     StagingFile archive(files, name + ".zip", name + ".zip");
     const auto stream = archive.Create();
     WriteZip(*contents.folderFiles, *stream, zip);
-    container.WriteStream(kSetupSection, datafile::kApplicationRecord, *stream);
+    if (contents.uninstallerProgram) {
+      stream->SetPosition(0);
+      platform::MemoryStream packed;
+      platform::CopyAtMost(*stream, packed, stream->Size());
+      WriteBytes(container, datafile::kApplicationRecord,
+                 WithUninstaller(packed.Bytes(), contents));
+    } else {
+      container.WriteStream(kSetupSection, datafile::kApplicationRecord, *stream);
+    }
+  } else if (contents.uninstallerProgram) {
+    WriteBytes(container, datafile::kApplicationRecord,
+               WithUninstaller(contents.archive, contents));
   } else {
     WriteBytes(container, datafile::kApplicationRecord, contents.archive);
   }

@@ -18,11 +18,15 @@ std::vector<std::uint8_t> EmbedIntoStub(const pefile::PeImage& stub,
   return pefile::EmbedPackage(stub, std::move(package), texts);
 }
 
-fs::path DefaultStub(const fs::path& qmpackProgram) {
+fs::path BesideProgram(const fs::path& qmpackProgram, const std::string& fileName) {
   std::error_code error;
   fs::path program = fs::canonical(qmpackProgram, error);
   if (error) program = qmpackProgram;
-  return program.parent_path() / kStubFileName;
+  return program.parent_path() / fileName;
+}
+
+fs::path DefaultStub(const fs::path& qmpackProgram) {
+  return BesideProgram(qmpackProgram, kStubFileName);
 }
 
 }  // namespace qm::qmpack

@@ -17,7 +17,10 @@ std::vector<std::uint8_t> EmbedIntoStub(const pefile::PeImage& stub,
                                         std::vector<std::uint8_t> package,
                                         const std::string& appName, const std::string& version);
 
-// The stub that ships beside the running qmpack.
+// A file that ships beside the running qmpack (its link resolved), as the stubs do.
+std::filesystem::path BesideProgram(const std::filesystem::path& qmpackProgram,
+                                    const std::string& fileName);
+// The setup stub that ships beside the running qmpack.
 std::filesystem::path DefaultStub(const std::filesystem::path& qmpackProgram);
 
 }  // namespace qm::qmpack

@@ -22,13 +22,13 @@ std::string Utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+}  // namespace
+
 std::int64_t ModificationTime(const fs::path& path) {
   const auto stamp = fs::last_write_time(path);
   const auto system = std::chrono::file_clock::to_sys(stamp);
   return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
 }
-
-}  // namespace
 
 std::optional<std::int64_t> SourceDateEpoch() {
   const char* text = std::getenv("SOURCE_DATE_EPOCH");

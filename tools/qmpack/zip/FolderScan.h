@@ -28,6 +28,9 @@ struct ZipSource {
 std::vector<ZipSource> ScanFolder(const std::filesystem::path& folder,
                                   std::optional<std::int64_t> fixedTime);
 
+// A file's last write, in seconds since 1970 (UTC); raises std::filesystem's error.
+std::int64_t ModificationTime(const std::filesystem::path& path);
+
 // The SOURCE_DATE_EPOCH setting, when set; raises when it is not a number of seconds.
 std::optional<std::int64_t> SourceDateEpoch();
 

@@ -82,8 +82,8 @@ void CheckData(std::span<const std::uint8_t> data, const ZipEntryInfo& e,
   if (crc != e.crc) RefuseEntry(shown + " fails its CRC check");
 }
 
-void InspectEntries(std::span<const std::uint8_t> zip, std::vector<ZipEntryInfo>& entries,
-                    const ZipFaultReport& report) {
+// The end record, as FindZipDirectory reads it; a fault in it is one of the whole archive.
+ZipDirectoryPlace ReadDirectoryPlace(std::span<const std::uint8_t> zip) {
   const Reader r{zip};
   if (zip.size() < kEndSize) Refuse("the file is too short");
   // The end record is the last signature whose comment reaches exactly to the end of the file.
@@ -97,16 +97,28 @@ void InspectEntries(std::span<const std::uint8_t> zip, std::vector<ZipEntryInfo>
   }
   if (end == zip.size()) Refuse("no end of central directory record");
   if (r.U16(end + 4) != 0 || r.U16(end + 6) != 0) Refuse("it spans several disks");
-  const std::uint32_t count = r.U16(end + 10);
-  if (r.U16(end + 8) != count) Refuse("the entry counts disagree");
-  const std::uint32_t directorySize = r.U32(end + 12);
-  const std::uint32_t directory = r.U32(end + 16);
-  if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directory == 0xFFFFFFFF) {
+  ZipDirectoryPlace place;
+  place.end = end;
+  place.count = r.U16(end + 10);
+  if (r.U16(end + 8) != place.count) Refuse("the entry counts disagree");
+  place.size = r.U32(end + 12);
+  place.offset = r.U32(end + 16);
+  if (place.count == 0xFFFF || place.size == 0xFFFFFFFF || place.offset == 0xFFFFFFFF) {
     Refuse("ZIP64 archives are not supported");
   }
-  if (static_cast<std::uint64_t>(directory) + directorySize > end) {
+  if (static_cast<std::uint64_t>(place.offset) + place.size > end) {
     Refuse("the central directory lies outside the file");
   }
+  return place;
+}
+
+void InspectEntries(std::span<const std::uint8_t> zip, std::vector<ZipEntryInfo>& entries,
+                    const ZipFaultReport& report) {
+  const Reader r{zip};
+  const ZipDirectoryPlace place = ReadDirectoryPlace(zip);
+  const std::uint32_t count = place.count;
+  const std::uint32_t directorySize = place.size;
+  const std::uint32_t directory = place.offset;
 
   std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;  // data ranges, for overlaps
   std::map<std::string, std::string> places;
@@ -199,6 +211,14 @@ void InspectEntries(std::span<const std::uint8_t> zip, std::vector<ZipEntryInfo>
 }
 
 }  // namespace
+
+ZipDirectoryPlace FindZipDirectory(std::span<const std::uint8_t> zip) {
+  try {
+    return ReadDirectoryPlace(zip);
+  } catch (const ArchiveFault& fault) {
+    throw Exception("Not a valid ZIP archive: " + fault.cause + ".");
+  }
+}
 
 std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
   return InspectZip(zip, [](const std::string&, const std::string& cause) {

@@ -18,6 +18,17 @@ struct ZipEntryInfo {
   std::uint16_t versionMadeBy = 0;
 };
 
+// Where an archive's central directory lies, from its end record: the last end signature whose
+// comment reaches exactly to the end of the file. Raises as CheckZip does for an archive with no
+// end record, several disks, disagreeing counts, ZIP64 or a directory outside the file.
+struct ZipDirectoryPlace {
+  std::uint32_t offset = 0;  // of the directory's first record
+  std::uint32_t size = 0;
+  std::uint16_t count = 0;
+  std::size_t end = 0;  // of the end record
+};
+ZipDirectoryPlace FindZipDirectory(std::span<const std::uint8_t> zip);
+
 // The entries of a ZIP archive, from its central directory, after checking every offset and size
 // against the file: one disk, no ZIP64, no encryption, stored or deflated data inside the file
 // before the directory that unpacks to its size and CRC, local headers that agree with it, no two

@@ -383,6 +383,44 @@ TEST_P(FileSystemTest, TheCurrentFolderMovesOnlyToAFolderThatExists) {
   EXPECT_TRUE(files_->SetCurrentFolder(before));
 }
 
+TEST_P(FileSystemTest, ANewFolderIsMadeOnlyWhereNothingIsYet) {
+  EXPECT_TRUE(files_->CreateNewFolder(Path("fresh")));
+  EXPECT_TRUE(files_->DirectoryExists(Path("fresh")));
+  EXPECT_FALSE(files_->CreateNewFolder(Path("fresh"))) << "a folder that is there already";
+  WriteRaw(*files_, Path("taken"), Text("x"));
+  EXPECT_FALSE(files_->CreateNewFolder(Path("taken"))) << "a file of that name";
+  EXPECT_FALSE(files_->CreateNewFolder(Path("missing") + separator_ + "below"));
+  EXPECT_FALSE(files_->DirectoryExists(Path("missing")));
+}
+
+TEST_P(FileSystemTest, OnlyAnEmptyFolderIsRemoved) {
+  ASSERT_TRUE(files_->CreateDirectories(Path("full") + separator_ + "inner"));
+  WriteRaw(*files_, Path("holds"), Text(""));
+  ASSERT_TRUE(files_->CreateNewFolder(Path("withfile")));
+  WriteRaw(*files_, Path("withfile") + separator_ + "a.txt", Text("a"));
+
+  EXPECT_FALSE(files_->RemoveEmptyFolder(Path("full")));
+  EXPECT_FALSE(files_->RemoveEmptyFolder(Path("withfile")));
+  EXPECT_FALSE(files_->RemoveEmptyFolder(Path("holds"))) << "a file is not a folder";
+  EXPECT_FALSE(files_->RemoveEmptyFolder(Path("gone")));
+  EXPECT_TRUE(files_->RemoveEmptyFolder(Path("full") + separator_ + "inner"));
+  EXPECT_TRUE(files_->RemoveEmptyFolder(Path("full")));
+  EXPECT_FALSE(files_->DirectoryExists(Path("full")));
+  EXPECT_TRUE(files_->FileExists(Path("withfile") + separator_ + "a.txt"));
+  EXPECT_TRUE(files_->FileExists(Path("holds")));
+}
+
+// POSIX lets a process remove the folder it stands in; Windows does not.
+TEST_P(WindowsFileSystemTest, TheCurrentFolderIsNotRemoved) {
+  const std::string before = files_->CurrentFolder();
+  ASSERT_TRUE(files_->CreateDirectories(Path("outer") + separator_ + "inner"));
+  ASSERT_TRUE(files_->SetCurrentFolder(Path("outer") + separator_ + "inner"));
+  EXPECT_FALSE(files_->RemoveEmptyFolder(Path("outer") + separator_ + "inner"));
+  ASSERT_TRUE(files_->SetCurrentFolder(before));
+  EXPECT_TRUE(files_->RemoveEmptyFolder(Path("outer") + separator_ + "inner"));
+  EXPECT_TRUE(files_->RemoveEmptyFolder(Path("outer")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, FileSystemTest, ::testing::ValuesIn(Backends()),
                          [](const auto& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(Files, WindowsFileSystemTest, ::testing::ValuesIn(WindowsBackends()),

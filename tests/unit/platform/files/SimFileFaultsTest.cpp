@@ -66,6 +66,28 @@ const FaultCase kCases[] = {
      },
      "false", "C:\\t2",
      [](SimFileSystem& files) { EXPECT_FALSE(files.DirectoryExists("C:\\t2")); }},
+    {"NewFolderMade", FileOperation::Create, kErrorAccessDenied, nullptr,
+     [](SimFileSystem& files, int i) -> std::string {
+       return files.CreateNewFolder("C:\\n" + std::to_string(i)) ? "" : "false";
+     },
+     "false", "C:\\n2",
+     [](SimFileSystem& files) {
+       EXPECT_FALSE(files.DirectoryExists("C:\\n2"));
+       EXPECT_TRUE(files.CreateNewFolder("C:\\n2")) << "the refused name stays free";
+     }},
+    {"EmptyFolderRemoved", FileOperation::Delete, kErrorSharingViolation,
+     [](SimFileSystem& files) {
+       for (int i = 1; i <= 3; ++i) files.CreateDirectories("C:\\e" + std::to_string(i));
+       files.Faults().Reset();
+     },
+     [](SimFileSystem& files, int i) -> std::string {
+       return files.RemoveEmptyFolder("C:\\e" + std::to_string(i)) ? "" : "false";
+     },
+     "false", "C:\\e2",
+     [](SimFileSystem& files) {
+       EXPECT_TRUE(files.DirectoryExists("C:\\e2"));
+       EXPECT_FALSE(files.DirectoryExists("C:\\e3"));
+     }},
     {"OpenOfAnExistingFile", FileOperation::Open, kErrorSharingViolation, SeedThree,
      [](SimFileSystem& files, int i) { return Opening(files, Path(i), FileOpen::ReadWriteShared); },
      "Cannot open file \"C:\\d\\f2.txt\". The process cannot access the file because it is being "

@@ -82,6 +82,16 @@ TEST(SimFileSystem, ReadOnlyAndHeldFilesRefuseWithTheSystemsTexts) {
   EXPECT_FALSE(files.RenameFile("C:\\App\\held.exe", "C:\\App\\moved.exe"));
 }
 
+TEST(SimFileSystem, AFolderHeldByAnotherProcessIsNotRemoved) {
+  SimFileSystem files;
+  ASSERT_TRUE(files.CreateDirectories("C:\\App\\Open"));
+  files.SetHeldByOtherProcess("C:\\App\\Open", true);
+  EXPECT_FALSE(files.RemoveEmptyFolder("C:\\App\\Open"));
+  files.SetHeldByOtherProcess("C:\\App\\Open", false);
+  EXPECT_TRUE(files.RemoveEmptyFolder("C:\\App\\Open"));
+  EXPECT_FALSE(files.RemoveEmptyFolder("C:\\")) << "a drive's root";
+}
+
 TEST(SimFileSystem, AFullDiskTakesWhatFitsAndRefusesToGrowAFile) {
   SimFileSystem files;
   files.AddDrive('D', DriveType::Fixed);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "platform/Windows1252.h"
 #include "platform/win32/Win32Processes.h"
@@ -124,6 +125,32 @@ TEST(Win32ProcessesTest, AnotherProgramClosesOnTheCommandOrIsTerminated) {
   DWORD exitCode = 0;
   ASSERT_TRUE(GetExitCodeProcess(notepad.process.get(), &exitCode));
   EXPECT_EQ(exitCode, 3u);
+}
+
+TEST(Win32ProcessesTest, TheWindowsOfAProcessAreItsVisibleTopLevelOnes) {
+  Win32Processes processes;
+  const Notepad notepad = StartNotepad();
+  ASSERT_NE(notepad.process, nullptr);
+  const HWND window = WindowOfProcess(processes, notepad.id);
+  ASSERT_NE(window, nullptr);
+  std::vector<WindowId> windows;
+  for (int attempt = 0; attempt < 100 && windows.empty(); ++attempt) {
+    windows = processes.WindowsOfProcess(notepad.id);
+    if (windows.empty()) Sleep(50);
+  }
+  EXPECT_NE(std::find(windows.begin(), windows.end(), reinterpret_cast<WindowId>(window)),
+            windows.end());
+  for (const WindowId found : windows) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(reinterpret_cast<HWND>(found), &owner);
+    EXPECT_EQ(owner, notepad.id);
+    EXPECT_TRUE(IsWindowVisible(reinterpret_cast<HWND>(found)));
+  }
+  // This program has no visible window of its own here.
+  EXPECT_TRUE(processes.WindowsOfProcess(GetCurrentProcessId()).empty());
+  ASSERT_TRUE(processes.TerminateProcess(notepad.id, 0));
+  ASSERT_EQ(WaitForSingleObject(notepad.process.get(), 20000), WAIT_OBJECT_0);
+  EXPECT_TRUE(processes.WindowsOfProcess(notepad.id).empty());
 }
 
 TEST(Win32ProcessesTest, NoSuchProcessIsNoTermination) {

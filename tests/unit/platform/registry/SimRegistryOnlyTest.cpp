@@ -52,6 +52,23 @@ TEST_F(SimRegistryOnly, AUserWithoutAdministrativeRightsCannotOpenMachineKeys) {
   EXPECT_EQ(reg.ReadString("ProgramFilesDir"), "C:\\Program Files");
 }
 
+TEST_F(SimRegistryOnly, DeleteKeyStopsAtAKeyItMayNotDelete) {
+  sim_.SeedKey(RootKey::CurrentUser, "Software\\Tree\\A");
+  sim_.SeedKey(RootKey::CurrentUser, "Software\\Tree\\B\\Locked");
+  sim_.SetReadOnly(RootKey::CurrentUser, "Software\\Tree\\B\\Locked");
+  TRegistry reg(sim_);
+  EXPECT_FALSE(reg.DeleteKey("Software\\Tree"));
+  // Subkeys go in enumeration order: A before B stops it.
+  EXPECT_FALSE(sim_.Exists(RootKey::CurrentUser, "Software\\Tree\\A"));
+  EXPECT_TRUE(sim_.Exists(RootKey::CurrentUser, "Software\\Tree\\B\\Locked"));
+
+  sim_.SetAdministrator(false);
+  reg.SetRootKey(RootKey::LocalMachine);
+  EXPECT_FALSE(reg.DeleteKey(std::string(kVersionKey) + "\\Uninstall\\App"));
+  EXPECT_TRUE(sim_.Exists(RootKey::LocalMachine, std::string(kVersionKey) + "\\Uninstall\\App"));
+  EXPECT_EQ(sim_.OpenKeyCount(), 0);
+}
+
 TEST_F(SimRegistryOnly, AProtectedKeyRefusesFullAccessToItselfAndBelow) {
   sim_.SeedKey(RootKey::CurrentUser, "Software\\Locked\\Inner");
   sim_.SeedKey(RootKey::CurrentUser, "Software\\Open");

@@ -262,6 +262,26 @@ TEST_F(TRegistryKeys, KeyNamesComeInTheRegistrysSortedOrder) {
   EXPECT_EQ(names, sorted);
 }
 
+TEST_F(TRegistryKeys, DeleteKeyTakesTheWholeTreeAndNothingBesideIt) {
+  TRegistry reg(*api_);
+  for (const char* path : {"app\\one\\deep", "app\\two", "sibling"}) {
+    ASSERT_TRUE(reg.OpenKey(std::string("\\").append(Below(path)), true));
+    reg.WriteString("v", path);
+  }
+  ASSERT_TRUE(reg.OpenKey("\\" + Scratch(), false));
+  EXPECT_TRUE(reg.DeleteKey("app"));  // relative to the open key
+  EXPECT_FALSE(KeyPresent(RootKey::CurrentUser, Below("app")));
+  EXPECT_TRUE(GetRaw(RootKey::CurrentUser, Below("sibling"), "v").has_value());
+  EXPECT_EQ(RawKeyNames(RootKey::CurrentUser, Scratch()), std::vector<std::string>{"sibling"});
+  EXPECT_FALSE(reg.DeleteKey("app")) << "already gone";
+
+  reg.CloseKey();
+  EXPECT_TRUE(reg.DeleteKey("\\" + Below("sibling\\")));  // from the root, trailing backslash
+  EXPECT_FALSE(KeyPresent(RootKey::CurrentUser, Below("sibling")));
+  EXPECT_TRUE(KeyPresent(RootKey::CurrentUser, Scratch()));
+  EXPECT_FALSE(reg.DeleteKey(""));
+}
+
 TEST_F(TRegistryKeys, ListsAreClearedEvenWhenNoKeyIsOpen) {
   TRegistry reg(*api_);
   std::vector<std::string> keys = {"stale"}, values = {"stale"};

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "datafile/TDataFile.h"
@@ -17,7 +19,9 @@
 #include "tools/qmpack/package/PackageContents.h"
 #include "tools/qmpack/package/PackageWriter.h"
 #include "tools/qmpack/package/StubEmbedding.h"
+#include "tools/qmpack/package/UninstallerStub.h"
 #include "tools/qmpack/zip/ZipCheck.h"
+#include "unzip/TUnZipper.h"
 
 namespace qm::qmpack {
 namespace {
@@ -172,6 +176,108 @@ TEST(PackageBuild, TakesAReadyArchiveAsItIsAndSetOverridesRelativeToTheCurrentFo
   EXPECT_EQ(Record(files, f.Path() / "Setup.000", "Icon"), Bitmap(32, 32));
 }
 
+// An uninstaller stub: a program with a resource of its own, which the package's copy keeps.
+std::vector<std::uint8_t> UninstallerStub() {
+  return pefile::test::BuildProgramWithResources({{24, {}, 1, {}, 1033, {'<', '/', '>'}}});
+}
+
+// The files the setup's own extractor writes out of the package's archive, by name.
+std::map<std::string, std::vector<std::uint8_t>> Installed(platform::FileSystem& files,
+                                                           const fs::path& package) {
+  TempFolder out;
+  test::WriteAll(out.Path() / "App.Zip", Record(files, package, "Application"));
+  fs::create_directories(out.Path() / "dest");
+  unzip::TUnZipper extractor(files);
+  extractor.SetFileName((out.Path() / "App.Zip").string());
+  extractor.SetBaseDirectory((out.Path() / "dest").string() + "/");
+  extractor.ExtractFiles("*.*");
+  std::map<std::string, std::vector<std::uint8_t>> installed;
+  for (const auto& e : fs::directory_iterator(out.Path() / "dest")) {
+    installed[e.path().filename().string()] = test::ReadAll(e.path());
+  }
+  return installed;
+}
+
+std::string FileList(const std::vector<std::uint8_t>& uninstaller) {
+  const auto list = pefile::FindRcData(pefile::PeImage(uninstaller), "QMFILES");
+  return list ? std::string(list->begin(), list->end()) : "<no list>";
+}
+
+// Uninstaller = yes is the default: the archive, a folder's or a ready one, gets the package's
+// own uninstaller, made from the stub beside qmpack, with the names of the files the setup
+// installs from it.
+TEST(PackageBuild, AddsTheUninstallerListingTheFilesTheSetupInstalls) {
+  for (const char* source : {"Files=product", "Archive=app.zip"}) {
+    SCOPED_TRACE(source);
+    TempFolder f;
+    MakeInputs(f, std::string("[Setup]\nAppName=Velko Quillmark\nVersion=4.2\nMailProg=Outlook\n") +
+                      source + "\n");
+    f.Write("in/product/Sub/Quillmark.Dll", "MZ library");
+    ASSERT_EQ(test::Run("cd " + test::Quoted(f.Path() / "in/product") + " && zip -qr ../app.zip ."),
+              0);
+    test::WriteAll(f.Path() / kUninstallerStubFileName, UninstallerStub());
+    HostContext host(f.Path() / "qmpack");
+    std::ostringstream warnings;
+    ScopedEpoch epoch("1709214331");
+    RunBuild(ParseBuildArguments(
+                 {(f.Path() / "in/Setup.ini").string(), "-o", (f.Path() / "Setup.000").string()}),
+             host.context, warnings);
+
+    const std::vector<std::uint8_t> archive =
+        Record(host.files, f.Path() / "Setup.000", "Application");
+    const std::vector<ZipEntryInfo> entries = CheckZip(archive);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().name, "Uninstall.Exe") << "added last";
+    const auto installed = Installed(host.files, f.Path() / "Setup.000");
+    ASSERT_EQ(installed.count("Uninstall.Exe"), 1u);
+    const std::string list = FileList(installed.at("Uninstall.Exe"));
+    // Every other installed file once, under the name the setup gives it, in archive order.
+    std::vector<std::string> listed;
+    for (std::size_t at = 0; at < list.size();) {
+      const std::size_t end = list.find("\r\n", at);
+      listed.push_back(list.substr(at, end - at));
+      at = end + 2;
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Quillmark.Dll", "Quillmark.Exe", "ReadMe.txt"}));
+    EXPECT_EQ(installed.size(), 4u);
+  }
+}
+
+TEST(PackageBuild, UninstallerNoNeedsNoStubAndShipsTheVendorsOwn) {
+  TempFolder f;
+  MakeInputs(f, "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nUninstaller = No\n");
+  f.Write("in/product/Uninstall.Exe", "the vendor's own");
+  HostContext host(f.Path() / "qmpack");
+  std::ostringstream warnings;
+  RunBuild(ParseBuildArguments(
+               {(f.Path() / "in/Setup.ini").string(), "-o", (f.Path() / "Setup.000").string()}),
+           host.context, warnings);
+  const auto installed = Installed(host.files, f.Path() / "Setup.000");
+  ASSERT_EQ(installed.count("Uninstall.Exe"), 1u);
+  EXPECT_EQ(std::string(installed.at("Uninstall.Exe").begin(), installed.at("Uninstall.Exe").end()),
+            "the vendor's own");
+  EXPECT_EQ(installed.size(), 3u);
+}
+
+TEST(PackageBuild, AMissingUninstallerStubIsNamedWithTheWayToDoWithout) {
+  TempFolder f;
+  MakeInputs(f, "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\n");
+  HostContext host(f.Path() / "tools" / "qmpack");
+  std::ostringstream warnings;
+  try {
+    RunBuild(ParseBuildArguments(
+                 {(f.Path() / "in/Setup.ini").string(), "-o", (f.Path() / "Setup.000").string()}),
+             host.context, warnings);
+    ADD_FAILURE() << "built without an uninstaller";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "The uninstaller stub \"" + (f.Path() / "tools" / kUninstallerStubFileName).string() +
+                  "\" is not there; set Uninstaller = no to build without it.");
+  }
+  EXPECT_FALSE(fs::exists(f.Path() / "Setup.000"));
+}
+
 // A value in double quotes keeps its blanks, so a vendor can give texts the setup shows with
 // leading or trailing spaces; everything else is trimmed, in the file and in --set alike.
 TEST(PackageBuild, QuotedValuesKeepTheirBlanksAndOthersAreTrimmed) {
@@ -255,6 +361,22 @@ const BadInput kBadInputs[] = {
      "Setup.ini:4: the file"},
     {"invalid archive", "[Setup]\nAppName=A\nMailProg=Outlook\nArchive=licence.rtf\n", Nothing,
      "Setup.ini:4: \""},
+    {"Uninstaller neither yes nor no",
+     "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nUninstaller=maybe\n", Nothing,
+     "Setup.ini:5: Uninstaller must be yes or no, not \"maybe\"."},
+    {"an uninstaller of the folder's own while qmpack adds one",
+     "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\n",
+     [](TempFolder& f) { f.Write("in/product/tools/UNINSTALL.EXE", "MZ"); }, "Setup.ini:4: \""},
+    {"an uninstaller of the archive's own while qmpack adds one",
+     "[Setup]\nAppName=A\nMailProg=Outlook\nArchive=app.zip\nUninstaller = YES\n",
+     [](TempFolder& f) {
+       f.Write("in/zipped/Uninstall.Exe", "MZ");
+       ASSERT_EQ(test::Run("cd " + test::Quoted(f.Path() / "in/zipped") +
+                           " && zip -q ../app.zip "
+                           "Uninstall.Exe"),
+                 0);
+     },
+     "holds Uninstall.Exe, which qmpack adds itself; set Uninstaller = no"},
 };
 
 TEST(PackageBuild, EachValidationErrorNamesItsPlaceAndWritesNothing) {
@@ -430,6 +552,7 @@ TEST(BuildCommandLine, BuildsIntoTheStubAndReadsThePackageBack) {
   const std::vector<std::uint8_t> stub = pefile::test::BuildProgramWithResources(
       {{3, {}, 1, {}, 1033, {1, 2, 3}}, {10, {}, 0, u"SETRES", 1033, {9}}});
   test::WriteAll(f.Path() / kStubFileName, stub);
+  test::WriteAll(f.Path() / kUninstallerStubFileName, UninstallerStub());
   HostContext host(f.Path() / "qmpack");
   platform::FileSystem& files = host.files;
   std::ostringstream warnings;
@@ -453,7 +576,7 @@ TEST(BuildCommandLine, BuildsIntoTheStubAndReadsThePackageBack) {
   EXPECT_EQ(plain.Path(), (f.Path() / "Setup.000").string());
   std::size_t left = 0;
   for (const auto& e : fs::directory_iterator(f.Path())) left += e.path().filename() != "in";
-  EXPECT_EQ(left, 3u);  // stub, Setup.exe, Setup.000: no temporary files
+  EXPECT_EQ(left, 4u);  // the two stubs, Setup.exe, Setup.000: no temporary files
 
   // A program that is not a stub is refused and nothing is written.
   RunEmbed(

@@ -1,0 +1,11 @@
+#include "install/WrittenValues.h"
+
+namespace qm::install {
+
+std::string QuotedPath(const std::string& path) { return "\"" + path + "\""; }
+
+std::string FirewallEntryData(const std::string& programPath) {
+  return programPath + ":*:Enabled:Quillmark";
+}
+
+}  // namespace qm::install

@@ -1,0 +1,77 @@
+#include "platform/win32/Win32SelfRemoval.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+namespace qm::platform {
+
+namespace {
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+// The handle's number in decimal digits, nothing else.
+bool ParseHandle(const std::string& text, std::uintptr_t& value) {
+  if (text.empty() || text.size() > 20) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    const std::uintptr_t digit = static_cast<std::uintptr_t>(c - '0');
+    if (value > (UINTPTR_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  return value != 0;
+}
+
+}  // namespace
+
+bool Win32SelfRemoval::StartSuccessor(const std::string& program, const std::string& arguments,
+                                      const std::string& currentFolder) {
+  HANDLE self = nullptr;
+  // Only the right to wait on it, inheritable.
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self,
+                       SYNCHRONIZE, TRUE, 0)) {
+    return false;
+  }
+  const Handle inherited(self);
+  std::string command =
+      "\"" + program + "\" " + std::to_string(reinterpret_cast<std::uintptr_t>(inherited.get()));
+  if (!arguments.empty()) command += " " + arguments;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  // The program is named by its full path, never searched for.
+  if (!CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup, &info)) {
+    return false;
+  }
+  const Handle process(info.hProcess);
+  const Handle thread(info.hThread);
+  return true;
+}
+
+StarterWait Win32SelfRemoval::WaitForStarter(const std::string& handleArgument,
+                                             std::uint32_t timeoutMs) {
+  std::uintptr_t value = 0;
+  if (!ParseHandle(handleArgument, value)) return StarterWait::NoStarter;
+  const HANDLE starter = reinterpret_cast<HANDLE>(value);
+  switch (WaitForSingleObject(starter, timeoutMs)) {
+    case WAIT_OBJECT_0:
+      return StarterWait::Ended;
+    case WAIT_TIMEOUT:
+      return StarterWait::Running;
+    default:
+      return StarterWait::NoStarter;
+  }
+}
+
+bool Win32SelfRemoval::DeleteAtRestart(const std::string& path) {
+  return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+}  // namespace qm::platform

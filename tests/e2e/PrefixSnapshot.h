@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/wine/WinePrefix.h"
+
+namespace qm::e2e {
+
+// The prefix as text, for telling what a program left behind: one line for every folder and
+// file of drive C (with the file's size), and one for every key and value of the machine's and
+// the user's registry files ("HKLM\..." and "HKCU\...", the key's path below the root in small
+// letters, each value as the file writes it), sorted. Wine's own bookkeeping in those files (the
+// keys' change times) is left out. Stops the prefix's wineserver and writes the harness's own
+// edits, so the files hold the registry as it is.
+std::vector<std::string> SnapshotPrefix(winetest::WinePrefix& prefix);
+
+// The lines only one of two snapshots holds: "- LINE" gone since `before`, "+ LINE" new.
+std::vector<std::string> SnapshotDifference(const std::vector<std::string>& before,
+                                            const std::vector<std::string>& after);
+
+}  // namespace qm::e2e

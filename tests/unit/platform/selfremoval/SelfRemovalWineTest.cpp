@@ -1,0 +1,68 @@
+// The Win32 hand-over under Wine: a successor that inherits a handle on its starter and waits on
+// it, and deletion at the next start of Windows (wineboot -r plays the restart).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/wine/WinePrefix.h"
+
+namespace qm::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SelfRemovalWine : public ::testing::Test {
+ protected:
+  SelfRemovalWine() {
+    probe_ = prefix_.CopyIn(winetest::Win32Program("QmSuccessorProbe.exe"), "C:\\probe\\probe.exe");
+    prefix_.MakeFolder("C:\\out");
+  }
+  // The marker the successor writes, once it is there.
+  std::string Marker(const std::string& windowsPath) {
+    for (auto waited = 0ms; waited < 30s; waited += 100ms) {
+      if (prefix_.FileExists(windowsPath)) return prefix_.ReadFile(windowsPath);
+      std::this_thread::sleep_for(100ms);
+    }
+    return "(no marker)";
+  }
+
+  winetest::WinePrefix prefix_;
+  std::string probe_;
+};
+
+TEST_F(SelfRemovalWine, TheSuccessorSeesItsStarterEndInTheFolderItWasGiven) {
+  const auto run = prefix_.Run(probe_, {"start", "C:\\out\\ended.txt", "0", "30000"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(Marker("C:\\out\\ended.txt"), "ended C:\\out");
+}
+
+TEST_F(SelfRemovalWine, ASuccessorWhoseStarterStillRunsIsToldSo) {
+  auto starter = prefix_.Start(probe_, {"start", "C:\\out\\running.txt", "5000", "300"});
+  EXPECT_EQ(Marker("C:\\out\\running.txt"), "running C:\\out");
+  EXPECT_EQ(starter.Wait(30s).exitCode, 0);
+}
+
+TEST_F(SelfRemovalWine, AnArgumentThatNamesNoHandleIsNoStarter) {
+  int index = 0;
+  for (const char* argument : {"abc", "0", "99999999999999999999999", "12345678"}) {
+    const std::string marker = "C:\\out\\none" + std::to_string(++index) + ".txt";
+    prefix_.Run(probe_, {argument, "wait", marker, "100"});
+    EXPECT_EQ(Marker(marker).substr(0, 10), "nostarter ") << argument;
+  }
+}
+
+TEST_F(SelfRemovalWine, FilesAndEmptyFoldersGoAtTheNextStart) {
+  prefix_.WriteFile("C:\\gone\\copy.exe", "MZ");
+  prefix_.WriteFile("C:\\kept\\file.txt", "x");
+  const auto run = prefix_.Run(probe_, {"delete-at-restart", "C:\\gone\\copy.exe", "C:\\gone"});
+  EXPECT_EQ(run.output, "1\r\n1\r\n");
+  EXPECT_TRUE(prefix_.FileExists("C:\\gone\\copy.exe"));
+  prefix_.Run("C:\\windows\\system32\\wineboot.exe", {"-r"});
+  prefix_.StopServer();
+  EXPECT_FALSE(prefix_.FileExists("C:\\gone"));
+  EXPECT_TRUE(prefix_.FileExists("C:\\kept\\file.txt"));
+}
+
+}  // namespace
+}  // namespace qm::platform

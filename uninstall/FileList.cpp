@@ -1,0 +1,24 @@
+#include "uninstall/FileList.h"
+
+#include "datafile/LineList.h"
+#include "datafile/PackageNames.h"
+#include "platform/Exception.h"
+#include "platform/Stream.h"
+
+namespace qm::uninstall {
+
+std::optional<std::vector<std::string>> LoadFileList(platform::System& system) {
+  std::unique_ptr<platform::Stream> resource;
+  try {
+    resource = system.OpenResource(datafile::kFileListResourceName);
+  } catch (const Exception&) {
+    // A stub that no package was made with: the caller refuses to guess.
+    return std::nullopt;
+  }
+  platform::MemoryStream bytes;
+  platform::CopyAtMost(*resource, bytes, resource->Size());
+  const auto& data = bytes.Bytes();
+  return datafile::SplitLines(std::string(data.begin(), data.end()));
+}
+
+}  // namespace qm::uninstall

@@ -1,0 +1,71 @@
+#include "uninstall/Installation.h"
+
+#include <algorithm>
+
+#include "common/ShortAppName.h"
+#include "datafile/LineList.h"
+#include "datafile/PackageNames.h"
+#include "datafile/TDataFile.h"
+#include "platform/Stream.h"
+#include "platform/Windows1252.h"
+#include "unzip/EntryNames.h"
+
+namespace qm::uninstall {
+namespace {
+
+using namespace datafile;
+
+std::vector<std::string> ReadLines(TDataFile& data, const char* ident) {
+  platform::MemoryStream stream;
+  if (data.ReadStream(kSetupSection, ident, stream) < 0) return {};
+  const auto& bytes = stream.Bytes();
+  return SplitLines(std::string(bytes.begin(), bytes.end()));
+}
+
+bool IsSetupsOwnFile(const std::string& name) {
+  for (const char* own : {kUninstallDataFile, kLicenseFile, kUninstallerFile}) {
+    if (platform::SameText(name, own)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string InstalledProgram(const TInstallation& installation) {
+  return installation.InstallDir + installation.ShortAppName + ".Exe";
+}
+
+std::optional<TInstallation> ReadInstallation(platform::FileSystem& files,
+                                              const std::string& installDir,
+                                              const std::vector<std::string>& fileList) {
+  const std::string dataFile = installDir + kUninstallDataFile;
+  // The container would make the file it does not find.
+  if (!files.FileExists(dataFile)) return std::nullopt;
+  TInstallation installation;
+  installation.InstallDir = installDir;
+  {
+    TDataFile data(files, dataFile);
+    installation.FullAppName = data.ReadString(kSetupSection, kUninstallAppNameRecord, "");
+    for (std::string& line : ReadLines(data, kShortRecord)) {
+      if (!line.empty()) installation.Shortcuts.push_back(std::move(line));
+    }
+    const std::vector<std::string> group = ReadLines(data, kStartProgRecord);
+    if (!group.empty()) installation.ProgramGroup = group.front();
+  }
+  installation.ShortAppName = MakeShortAppName(installation.FullAppName);
+  for (const std::string& name : fileList) {
+    // FileNameProblem judges one part of a path: a slash, which Windows takes for a backslash,
+    // would make two.
+    if (name.find('/') != std::string::npos || !unzip::FileNameProblem(name).empty() ||
+        IsSetupsOwnFile(name)) {
+      continue;
+    }
+    const bool seen =
+        std::any_of(installation.Files.begin(), installation.Files.end(),
+                    [&](const std::string& f) { return platform::SameText(f, name); });
+    if (!seen) installation.Files.push_back(name);
+  }
+  return installation;
+}
+
+}  // namespace qm::uninstall

@@ -1,0 +1,59 @@
+#include "uninstall/RemoveFile.h"
+
+#include "datafile/PackageNames.h"
+#include "platform/Windows1252.h"
+
+namespace qm::uninstall {
+namespace {
+
+std::string WithoutTrailingSlash(std::string folder) {
+  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
+// True when the folder is gone; a kept or stuck folder is reported.
+bool RemoveIfEmpty(platform::FileSystem& files, const std::string& folder, TRemovalReport& report) {
+  if (!files.DirectoryExists(folder)) return true;
+  if (files.RemoveEmptyFolder(folder)) return true;
+  if (files.ListFolder(folder).empty()) {
+    report.NotRemoved(folder);
+  } else {
+    report.KeptFolder(folder);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RemoveFile(platform::FileSystem& files, const std::string& path) {
+  if (!files.FileExists(path)) return true;
+  if (files.DeleteFile(path)) return true;
+  // Only a name without wildcards can be looked up as itself.
+  if (path.find_first_of("*?") != std::string::npos) return false;
+  const auto found = files.FindFirst(path);
+  if (!found || (found->attributes & platform::kAttrReadOnly) == 0) return false;
+  if (!files.SetAttributes(path, found->attributes & ~platform::kAttrReadOnly)) return false;
+  if (files.DeleteFile(path)) return true;
+  files.SetAttributes(path, found->attributes);
+  return false;
+}
+
+void RemoveFile(platform::FileSystem& files, const std::string& path, TRemovalReport& report) {
+  if (!RemoveFile(files, path)) report.NotRemoved(path);
+}
+
+void RemoveFolderAndVendor(platform::FileSystem& files, const std::string& folder,
+                           TRemovalReport& report) {
+  const std::string own = WithoutTrailingSlash(folder);
+  if (!RemoveIfEmpty(files, own, report)) return;
+  const std::size_t slash = own.find_last_of('\\');
+  if (slash == std::string::npos || slash < 3) return;
+  const std::string above = own.substr(0, slash);
+  if (!platform::SameText(above.substr(above.find_last_of('\\') + 1), datafile::kVendorFolder)) {
+    return;
+  }
+  // The vendor's folder may hold its other products: kept then, without a word.
+  if (files.DirectoryExists(above)) files.RemoveEmptyFolder(above);
+}
+
+}  // namespace qm::uninstall

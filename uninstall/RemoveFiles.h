@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+#include "uninstall/Installation.h"
+#include "uninstall/RemovalReport.h"
+
+namespace qm::uninstall {
+
+// The files the setup extracted into the destination folder and License.Rtf beside them;
+// nothing else in the folder. Uninstall.000 and the uninstaller stay for the last step.
+void RemoveFiles(platform::FileSystem& files, const TInstallation& installation,
+                 TRemovalReport& report);
+
+}  // namespace qm::uninstall

@@ -1,0 +1,33 @@
+#include "uninstall/RemoveFirewallEntry.h"
+
+#include "install/RegistryNames.h"
+#include "install/WrittenValues.h"
+#include "platform/TRegistry.h"
+#include "platform/Windows1252.h"
+#include "uninstall/RegistryReads.h"
+
+namespace qm::uninstall {
+
+void RemoveFirewallEntry(platform::Machine& machine, const TInstallation& installation,
+                         TRemovalReport& report) {
+  using platform::RootKey;
+  const std::string program = InstalledProgram(installation);
+  const auto data =
+      ReadStringValue(machine.registry, RootKey::LocalMachine, install::kFirewallListKey, program);
+  if (!data) return;
+  // The path part names a file, whatever its case; the fields after it are the setup's text.
+  const std::string expected = install::FirewallEntryData(program);
+  if (data->size() != expected.size() ||
+      !platform::SameText(data->substr(0, program.size()), program) ||
+      data->compare(program.size(), std::string::npos, expected, program.size()) != 0) {
+    return;
+  }
+  platform::TRegistry reg(machine.registry);
+  reg.SetRootKey(RootKey::LocalMachine);
+  if (!reg.OpenKey(install::kFirewallListKey, false) || !reg.DeleteValue(program)) {
+    report.NotRemoved(KeyDisplayName(RootKey::LocalMachine, install::kFirewallListKey) +
+                      " (value " + program + ")");
+  }
+}
+
+}  // namespace qm::uninstall

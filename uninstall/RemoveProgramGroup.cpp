@@ -1,0 +1,37 @@
+#include "uninstall/RemoveProgramGroup.h"
+
+#include <vector>
+
+#include "datafile/PackageNames.h"
+#include "platform/Windows1252.h"
+#include "shortcuts/ProgramGroup.h"
+#include "uninstall/RemoveFile.h"
+
+namespace qm::uninstall {
+namespace {
+
+bool IsSetupsGroup(const std::string& folder) {
+  const std::string tail = std::string("\\") + shortcuts::kProgramGroup;
+  return folder.size() > tail.size() &&
+         platform::SameText(folder.substr(folder.size() - tail.size()), tail);
+}
+
+}  // namespace
+
+void RemoveProgramGroup(platform::FileSystem& files, const TInstallation& installation,
+                        TRemovalReport& report) {
+  const std::string& group = installation.ProgramGroup;
+  if (!IsSetupsGroup(group)) return;
+  std::vector<std::string> names = installation.Files;
+  for (const char* own :
+       {datafile::kLicenseFile, datafile::kUninstallerFile, datafile::kUninstallDataFile}) {
+    names.push_back(own);
+  }
+  for (const std::string& name : names) {
+    if (shortcuts::SkippedInProgramGroup(name)) continue;
+    RemoveFile(files, shortcuts::ProgramGroupLink(group, name), report);
+  }
+  RemoveFolderAndVendor(files, group, report);
+}
+
+}  // namespace qm::uninstall

@@ -1,0 +1,70 @@
+#include "uninstall/RemoveSettings.h"
+
+#include <vector>
+
+#include "common/AddSlash.h"
+#include "datafile/PackageNames.h"
+#include "install/RegistryNames.h"
+#include "install/WrittenValues.h"
+#include "platform/Exception.h"
+#include "platform/TRegistry.h"
+#include "platform/Windows1252.h"
+#include "uninstall/RegistryReads.h"
+
+namespace qm::uninstall {
+namespace {
+
+// The name Outlook Express's own setup gives its auto-start value.
+constexpr char kMailAutoStartValue[] = "MSIMN";
+
+std::string VendorKey() { return std::string("Software\\") + datafile::kVendorFolder; }
+
+void RemoveVendorKeyWhenEmpty(platform::TRegistry& reg) {
+  if (!reg.OpenKey(VendorKey(), false)) return;
+  std::vector<std::string> keys;
+  std::vector<std::string> values;
+  reg.GetKeyNames(keys);
+  reg.GetValueNames(values);
+  reg.CloseKey();
+  if (keys.empty() && values.empty()) reg.DeleteKey(VendorKey());
+}
+
+}  // namespace
+
+void RestoreMailAutoStart(platform::Machine& machine, std::uint32_t launchOE,
+                          const std::string& mailProgram) {
+  if (launchOE != 1 || mailProgram.empty() || !machine.files.FileExists(mailProgram)) return;
+  platform::TRegistry reg(machine.registry);
+  if (!reg.OpenKey(install::kRunKey, true) || reg.ValueExists(kMailAutoStartValue)) return;
+  try {
+    reg.WriteString(kMailAutoStartValue, install::QuotedPath(mailProgram));
+  } catch (const ERegistryException&) {
+    // The mail program then starts as the user starts it.
+  }
+}
+
+void RemoveSettings(platform::Machine& machine, const TInstallation& installation,
+                    TRemovalReport& report) {
+  using platform::RootKey;
+  platform::TRegistry reg(machine.registry);
+  if (!reg.KeyExists(install::kSettingsKey)) return;
+  if (auto path = ReadStringValue(machine.registry, RootKey::CurrentUser, install::kSettingsKey,
+                                  install::kApplicationPathValue)) {
+    AddSlash(*path);
+    // Another installation's settings.
+    if (!platform::SameText(*path, installation.InstallDir)) return;
+  }
+  // Read before the key goes.
+  const auto launchOE = ReadDwordValue(machine.registry, RootKey::CurrentUser,
+                                       install::kSettingsKey, install::kLaunchOEValue);
+  const auto mailProgram = ReadStringValue(machine.registry, RootKey::CurrentUser,
+                                           install::kSettingsKey, install::kOEFileValue);
+  RestoreMailAutoStart(machine, launchOE.value_or(0), mailProgram.value_or(""));
+  if (!reg.DeleteKey(install::kSettingsKey)) {
+    report.NotRemoved(KeyDisplayName(RootKey::CurrentUser, install::kSettingsKey));
+    return;
+  }
+  RemoveVendorKeyWhenEmpty(reg);
+}
+
+}  // namespace qm::uninstall

@@ -1,0 +1,16 @@
+#include "uninstall/RemoveShortcuts.h"
+
+#include "platform/Windows1252.h"
+#include "uninstall/RemoveFile.h"
+
+namespace qm::uninstall {
+
+void RemoveShortcuts(platform::FileSystem& files, const TInstallation& installation,
+                     TRemovalReport& report) {
+  for (const std::string& link : installation.Shortcuts) {
+    if (link.size() < 4 || !platform::SameText(link.substr(link.size() - 4), ".lnk")) continue;
+    RemoveFile(files, link, report);
+  }
+}
+
+}  // namespace qm::uninstall

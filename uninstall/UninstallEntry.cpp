@@ -1,0 +1,49 @@
+#include "uninstall/UninstallEntry.h"
+
+#include "datafile/PackageNames.h"
+#include "install/RegisterApp.h"
+#include "install/WrittenValues.h"
+#include "platform/TRegistry.h"
+#include "platform/Windows1252.h"
+#include "uninstall/RegistryReads.h"
+
+namespace qm::uninstall {
+std::string UninstallEntryKey(const TInstallation& installation) {
+  return std::string(install::kUninstallKey) + "\\" + installation.FullAppName;
+}
+
+EntryState CheckUninstallEntry(platform::Machine& machine, const TInstallation& installation) {
+  using platform::RootKey;
+  // The setup makes no entry without a name.
+  if (install::IsBlank(installation.FullAppName)) return EntryState::Absent;
+  const std::string key = UninstallEntryKey(installation);
+  platform::TRegistry reg(machine.registry);
+  reg.SetRootKey(RootKey::LocalMachine);
+  if (!reg.KeyExists(key)) return EntryState::Absent;
+  const auto command =
+      ReadStringValue(machine.registry, RootKey::LocalMachine, key, "Uninstallstring");
+  const std::string ours =
+      install::QuotedPath(installation.InstallDir + datafile::kUninstallerFile);
+  if (!command || !platform::SameText(*command, ours)) return EntryState::NotOurs;
+  return reg.OpenKey(key, false) ? EntryState::Removable : EntryState::Locked;
+}
+
+void RemoveUninstallEntry(platform::Machine& machine, const TInstallation& installation,
+                          TRemovalReport& report) {
+  switch (CheckUninstallEntry(machine, installation)) {
+    case EntryState::Absent:
+    case EntryState::NotOurs:
+      return;
+    case EntryState::Removable:
+    case EntryState::Locked:
+      break;
+  }
+  platform::TRegistry reg(machine.registry);
+  reg.SetRootKey(platform::RootKey::LocalMachine);
+  if (!reg.DeleteKey(UninstallEntryKey(installation))) {
+    report.NotRemoved(
+        KeyDisplayName(platform::RootKey::LocalMachine, UninstallEntryKey(installation)));
+  }
+}
+
+}  // namespace qm::uninstall
