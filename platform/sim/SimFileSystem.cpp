@@ -314,6 +314,14 @@ SimFileSystem::Node* SimFileSystem::Parent(const Location& location) const {
   return node;
 }
 
+std::optional<SimFileSystem::Slot> SimFileSystem::FindSlot(const std::string& path) const {
+  const auto location = Locate(path);
+  if (!location || location->parts.empty()) return std::nullopt;
+  Node* folder = Parent(*location);
+  if (folder == nullptr) return std::nullopt;
+  return Slot{folder, location->parts.back()};
+}
+
 SimFileSystem::Node* SimFileSystem::Find(const std::string& path) const {
   const auto location = Locate(path);
   if (!location) return nullptr;
@@ -413,51 +421,44 @@ bool SimFileSystem::MakeFolders(const std::string& path, bool counted) {
 }
 
 bool SimFileSystem::CreateNewFolder(const std::string& path) {
-  const auto location = Locate(path);
-  if (!location || location->parts.empty() || HasBadCharacter(location->parts.back())) {
-    return false;
-  }
-  Node* parent = Parent(*location);
-  if (parent == nullptr) return false;
-  if (parent->children.count(FoldText(location->parts.back())) != 0) return false;
+  const auto slot = FindSlot(path);
+  if (!slot || HasBadCharacter(slot->name)) return false;
+  const std::string key = FoldText(slot->name);
+  if (slot->folder->children.count(key) != 0) return false;
   if (faults_.Note(FileOperation::Create, path) != 0) return false;
-  auto& child = parent->children[FoldText(location->parts.back())];
-  child = std::make_unique<Node>();
-  child->name = location->parts.back();
+  auto child = std::make_unique<Node>();
+  child->name = slot->name;
   child->folder = true;
-  child->drive = parent->drive;
+  child->drive = slot->folder->drive;
   child->modified = now_;
+  slot->folder->children[key] = std::move(child);
   return true;
 }
 
 // The process's current folder is held open by the process.
 bool SimFileSystem::RemoveEmptyFolder(const std::string& path) {
-  const auto location = Locate(path);
-  if (!location || location->parts.empty()) return false;
-  Node* parent = Parent(*location);
-  if (parent == nullptr) return false;
-  const auto it = parent->children.find(FoldText(location->parts.back()));
-  if (it == parent->children.end()) return false;
+  const auto slot = FindSlot(path);
+  if (!slot) return false;
+  const auto it = slot->folder->children.find(FoldText(slot->name));
+  if (it == slot->folder->children.end()) return false;
   const Node& node = *it->second;
   if (!node.folder || !node.children.empty() || node.heldElsewhere) return false;
   if (Find(currentFolder_) == &node) return false;
   if (faults_.Note(FileOperation::Delete, path) != 0) return false;
-  parent->children.erase(it);
+  slot->folder->children.erase(it);
   return true;
 }
 
 bool SimFileSystem::DeleteFile(const std::string& path) {
-  const auto location = Locate(path);
-  if (!location || location->parts.empty()) return false;
-  Node* parent = Parent(*location);
-  if (parent == nullptr) return false;
-  const auto it = parent->children.find(FoldText(location->parts.back()));
-  if (it == parent->children.end()) return false;
+  const auto slot = FindSlot(path);
+  if (!slot) return false;
+  const auto it = slot->folder->children.find(FoldText(slot->name));
+  if (it == slot->folder->children.end()) return false;
   const Node& node = *it->second;
   if (node.folder || AnyOpen(node) || (node.attributes & kAttrReadOnly) != 0) return false;
   if (faults_.Note(FileOperation::Delete, path) != 0) return false;
   node.drive->used -= static_cast<std::int64_t>(node.data.size());
-  parent->children.erase(it);
+  slot->folder->children.erase(it);
   return true;
 }
 

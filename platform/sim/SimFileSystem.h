@@ -79,6 +79,12 @@ class SimFileSystem : public FileSystem {
   std::optional<Location> Locate(const std::string& path) const;
   Node* Find(const std::string& path) const;
   Node* Parent(const Location& location) const;
+  // The folder that would hold what the path names, and the name's last part as given.
+  struct Slot {
+    Node* folder;
+    std::string name;
+  };
+  std::optional<Slot> FindSlot(const std::string& path) const;
   bool MakeFolders(const std::string& path, bool counted);
 
   std::map<char, std::unique_ptr<Drive>> drives_;
