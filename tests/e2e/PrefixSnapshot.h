@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SnapshotDifference.h"
 #include "tests/wine/WinePrefix.h"
 
 namespace qm::e2e {
@@ -15,8 +16,6 @@ namespace qm::e2e {
 // edits, so the files hold the registry as it is.
 std::vector<std::string> SnapshotPrefix(winetest::WinePrefix& prefix);
 
-// The lines only one of two snapshots holds: "- LINE" gone since `before`, "+ LINE" new.
-std::vector<std::string> SnapshotDifference(const std::vector<std::string>& before,
-                                            const std::vector<std::string>& after);
+using qm::test::SnapshotDifference;
 
 }  // namespace qm::e2e

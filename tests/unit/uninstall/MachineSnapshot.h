@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/sim/SimMachine.h"
+#include "tests/support/SnapshotDifference.h"
 
 namespace qm::uninstall::test {
 
@@ -12,8 +13,6 @@ namespace qm::uninstall::test {
 // that a test can tell what an installation left behind.
 std::vector<std::string> Snapshot(platform::sim::SimMachine& sim);
 
-// The lines only one of the two snapshots has, each marked "+" (only in `after`) or "-".
-std::vector<std::string> Difference(const std::vector<std::string>& before,
-                                    const std::vector<std::string>& after);
+using qm::test::SnapshotDifference;
 
 }  // namespace qm::uninstall::test

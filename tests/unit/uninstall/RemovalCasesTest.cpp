@@ -270,7 +270,7 @@ TEST_F(UninstallTest, TheRunningProgramIsClosedOnYesAndNoStopsEverything) {
   EXPECT_EQ(BoxTexts().back(), "Velko Quillmark is running. Close it and go on with the removal?");
   EXPECT_TRUE(sim.processes.IsRunning(program));
   EXPECT_TRUE(selfRemoval.Starts().empty());
-  EXPECT_EQ(Difference(installed, Snapshot(sim)), std::vector<std::string>{});
+  EXPECT_EQ(SnapshotDifference(installed, Snapshot(sim)), std::vector<std::string>{});
 
   sim.shell.QueueMessageBoxAnswer(platform::kIdYes);
   sim.shell.QueueMessageBoxAnswer(platform::kIdYes);

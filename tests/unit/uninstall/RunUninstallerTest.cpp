@@ -57,7 +57,7 @@ TEST_P(WholeRemoval, LeavesTheMachineAsItWasButForTheMailProgramsAutoStart) {
             Hex("\"C:\\Program Files\\Outlook Express\\msimn.exe\""),
     };
   }
-  EXPECT_EQ(Difference(before, Snapshot(sim)), expected);
+  EXPECT_EQ(SnapshotDifference(before, Snapshot(sim)), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, WholeRemoval,
@@ -75,7 +75,7 @@ TEST_F(UninstallTest, WithoutUninstall000ThereIsNothingToRemove) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{
                             "There is nothing to remove in C:\\Program Files\\Velko\\Quillmark."});
   EXPECT_TRUE(selfRemoval.Starts().empty());
-  EXPECT_EQ(Difference(before, Snapshot(sim)), std::vector<std::string>{});
+  EXPECT_EQ(SnapshotDifference(before, Snapshot(sim)), std::vector<std::string>{});
 }
 
 TEST_F(UninstallTest, AnsweringNoOrMissingTheFileListChangesNothing) {
@@ -91,7 +91,7 @@ TEST_F(UninstallTest, AnsweringNoOrMissingTheFileListChangesNothing) {
             "This uninstaller does not know which files were installed. Nothing was removed.");
   EXPECT_EQ(sim.shell.MessageBoxes().back().kind, platform::MessageKind::Error);
   EXPECT_TRUE(selfRemoval.Starts().empty());
-  EXPECT_EQ(Difference(installed, Snapshot(sim)), std::vector<std::string>{});
+  EXPECT_EQ(SnapshotDifference(installed, Snapshot(sim)), std::vector<std::string>{});
 }
 
 TEST_F(UninstallTest, AnUninstallDataFileThatIsNoContainerStopsBeforeAnything) {
@@ -100,7 +100,7 @@ TEST_F(UninstallTest, AnUninstallDataFileThatIsNoContainerStopsBeforeAnything) {
   const auto installed = Snapshot(sim);
   EXPECT_THROW(RunInFolder(), EInvalidOperation);
   EXPECT_TRUE(BoxTexts().empty());
-  EXPECT_EQ(Difference(installed, Snapshot(sim)), std::vector<std::string>{});
+  EXPECT_EQ(SnapshotDifference(installed, Snapshot(sim)), std::vector<std::string>{});
 }
 
 TEST_F(UninstallTest, TheCopyGoesIntoANewFolderOfItsOwnAndTheFolderIsItsArgument) {
@@ -124,7 +124,7 @@ TEST_F(UninstallTest, TheCopyGoesIntoANewFolderOfItsOwnAndTheFolderIsItsArgument
   // No trailing backslash inside the quotes, which a parser would take for an escaped quote.
   EXPECT_EQ(start.arguments, "\"C:\\Program Files\\Velko\\Quillmark\"");
   // The uninstaller in the folder removes nothing itself.
-  const auto difference = Difference(installed, Snapshot(sim));
+  const auto difference = SnapshotDifference(installed, Snapshot(sim));
   ASSERT_EQ(difference.size(), 2u);
   EXPECT_EQ(difference[0].rfind("+ file " + start.program + " ", 0), 0u) << difference[0];
   EXPECT_EQ(difference[1], "+ folder " + folder);
@@ -156,7 +156,7 @@ TEST_P(FailedHandOver, SaysSoAndLeavesNothingBehind) {
   EXPECT_EQ(sim.shell.MessageBoxes()[1].kind, platform::MessageKind::Error);
   EXPECT_NE(BoxTexts()[1].find("Nothing was removed."), std::string::npos) << BoxTexts()[1];
   EXPECT_TRUE(selfRemoval.Starts().empty());
-  EXPECT_EQ(Difference(installed, Snapshot(sim)), std::vector<std::string>{});
+  EXPECT_EQ(SnapshotDifference(installed, Snapshot(sim)), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailedHandOver,
@@ -188,7 +188,7 @@ TEST_F(UninstallTest, AHandleItWasNotGivenIsNoHandOver) {
   EXPECT_EQ(RunUninstaller(sim.Get(), selfRemoval, pump, {"1234", kInstallDir}), 0);
   EXPECT_EQ(BoxTexts(),
             std::vector<std::string>{"Remove Velko Quillmark and all of its components?"});
-  EXPECT_EQ(Difference(installed, Snapshot(sim)), std::vector<std::string>{});
+  EXPECT_EQ(SnapshotDifference(installed, Snapshot(sim)), std::vector<std::string>{});
 }
 
 TEST_F(UninstallTest, ACopyOutsideAFolderOfTheHandOverHasOnlyItsFileDeletedAtRestart) {
