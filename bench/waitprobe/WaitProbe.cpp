@@ -19,12 +19,7 @@
 #include "datafile/PackageNames.h"
 #include "detect/KillOEProcess.h"
 #include "platform/Machine.h"
-#include "platform/win32/Win32FileSystem.h"
-#include "platform/win32/Win32Processes.h"
-#include "platform/win32/Win32Programs.h"
-#include "platform/win32/Win32Registry.h"
-#include "platform/win32/Win32Shell.h"
-#include "platform/win32/Win32System.h"
+#include "platform/win32/Win32Machine.h"
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
 #include "toolkit/StdControls.h"
@@ -139,15 +134,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  qm::platform::win32::Win32Registry registry;
-  qm::platform::win32::Win32FileSystem files;
-  qm::platform::Win32Shell shell;
-  qm::platform::Win32System system;
-  qm::platform::Win32Processes processes;
-  qm::platform::Win32Programs programs;
-  qm::platform::Machine machine{registry, files, shell, system, processes, programs};
+  qm::platform::win32::Win32Machine real;
   qm::toolkit::win32::Win32Backend backend;
-  qm::toolkit::Application application(backend, shell);
+  qm::toolkit::Application application(backend, real.shell);
   qm::toolkit::Form form(application, "QmWaitProbe");
   form.SetBounds(0, 0, 320, 120);
   qm::toolkit::Button button(&form, "Button");
@@ -162,7 +151,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     Pump pump(application, i == 0);
-    figures[i] = Measure(machine, pump);
+    figures[i] = Measure(real.machine, pump);
     if (FindWindowA(kOeClass, nullptr) != nullptr) {
       std::puts("the stand-in mail program was not terminated");
       return 2;

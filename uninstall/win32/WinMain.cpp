@@ -6,13 +6,8 @@
 
 #include <exception>
 
-#include "platform/win32/Win32FileSystem.h"
-#include "platform/win32/Win32Processes.h"
-#include "platform/win32/Win32Programs.h"
-#include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32Machine.h"
 #include "platform/win32/Win32SelfRemoval.h"
-#include "platform/win32/Win32Shell.h"
-#include "platform/win32/Win32System.h"
 #include "uninstall/CommandLine.h"
 #include "uninstall/RunUninstaller.h"
 #include "uninstall/win32/ThreadMessagePump.h"
@@ -22,21 +17,15 @@ using namespace qm::platform;
 using namespace qm::platform::win32;
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  Win32Registry registry;
-  Win32FileSystem files;
-  Win32Shell shell;
-  Win32System system;
-  Win32Processes processes;
-  Win32Programs programs;
-  Machine machine{registry, files, shell, system, processes, programs};
+  Win32Machine real;
   Win32SelfRemoval selfRemoval;
   qm::uninstall::win32::ThreadMessagePump pump;
   try {
-    return qm::uninstall::RunUninstaller(machine, selfRemoval, pump,
+    return qm::uninstall::RunUninstaller(real.machine, selfRemoval, pump,
                                          qm::uninstall::CommandLineArguments(GetCommandLineA()));
   } catch (const std::exception& error) {
     // One place shows what stopped the uninstaller, in the system's own words.
-    shell.MessageBox(error.what(), MessageKind::Error, MessageButtons::Ok);
+    real.shell.MessageBox(error.what(), MessageKind::Error, MessageButtons::Ok);
     return 1;
   }
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Machine.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Processes.h"
+#include "platform/win32/Win32Programs.h"
+#include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32Shell.h"
+#include "platform/win32/Win32System.h"
+
+namespace qm::platform::win32 {
+
+// The real machine for a program's entry: every facility's Win32 back end, owned together with
+// the view the logic takes. Not copied, since the view refers to the members.
+struct Win32Machine {
+  Win32Machine() = default;
+  Win32Machine(const Win32Machine&) = delete;
+  Win32Machine& operator=(const Win32Machine&) = delete;
+
+  Win32Registry registry;
+  Win32FileSystem files;
+  platform::Win32Shell shell;
+  platform::Win32System system;
+  platform::Win32Processes processes;
+  platform::Win32Programs programs;
+  Machine machine{registry, files, shell, system, processes, programs};
+};
+
+}  // namespace qm::platform::win32
