@@ -97,15 +97,7 @@ bool CheckPeer::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resul
 
 bool CheckPeer::OnDrawItem(const DRAWITEMSTRUCT& item) {
   if (!Flat()) return false;
-  const RECT& area = item.rcItem;
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return true;
-  MemoryDc dc(CreateCompatibleDC(item.hDC));
-  Bitmap bitmap(CreateCompatibleBitmap(item.hDC, width, height));
-  Selection selected(dc.get(), bitmap.get());
-  PaintFlat(dc.get(), RECT{0, 0, width, height}, item.itemState);
-  BitBlt(item.hDC, area.left, area.top, width, height, dc.get(), 0, 0, SRCCOPY);
+  PaintItemOffScreen(item, [&](HDC dc, const RECT& area) { PaintFlat(dc, area, item.itemState); });
   return true;
 }
 

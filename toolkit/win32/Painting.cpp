@@ -170,4 +170,17 @@ std::vector<std::uint8_t> ReadProgramResource(const std::string& name) {
   return std::vector<std::uint8_t>(first, first + SizeofResource(module, found));
 }
 
+void PaintItemOffScreen(const DRAWITEMSTRUCT& item,
+                        const std::function<void(HDC dc, const RECT& area)>& paint) {
+  const RECT& area = item.rcItem;
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return;
+  MemoryDc dc(CreateCompatibleDC(item.hDC));
+  Bitmap bitmap(CreateCompatibleBitmap(item.hDC, width, height));
+  Selection selected(dc.get(), bitmap.get());
+  paint(dc.get(), RECT{0, 0, width, height});
+  BitBlt(item.hDC, area.left, area.top, width, height, dc.get(), 0, 0, SRCCOPY);
+}
+
 }  // namespace qm::toolkit::win32

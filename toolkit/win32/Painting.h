@@ -3,6 +3,7 @@
 #include "toolkit/win32/WinApi.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ void FillSolid(HDC dc, const RECT& rect, COLORREF color);
 // greyed look instead: a light copy one pixel down and right under a shadow-coloured one.
 void DrawCaption(HDC dc, const std::string& text, const RECT& rect, UINT format, COLORREF color,
                  bool enabled);
+
+// Paints an owner-drawn item into a bitmap of its size and copies it to the screen in one go,
+// so that it never flickers; paint gets the bitmap's dc and the item's area from 0, 0.
+void PaintItemOffScreen(const DRAWITEMSTRUCT& item,
+                        const std::function<void(HDC dc, const RECT& area)>& paint);
 
 // A bitmap decoded to 32-bit pixels, top row first, each 0x00RRGGBB.
 struct Pixels {

@@ -60,22 +60,16 @@ void LabelPeer::Mirror(Property property) {
 }
 
 bool LabelPeer::OnDrawItem(const DRAWITEMSTRUCT& item) {
-  const RECT& area = item.rcItem;
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return true;
-  MemoryDc dc(CreateCompatibleDC(item.hDC));
-  Bitmap bitmap(CreateCompatibleBitmap(item.hDC, width, height));
-  Selection selected(dc.get(), bitmap.get());
-  if (label_.Transparent()) {
-    PaintUnder(dc.get());
-  } else {
-    FillSolid(dc.get(), RECT{0, 0, width, height}, ResolveColor(label_.GetColor()));
-  }
-  Selection font(dc.get(), Backend().FontFor(label_.GetFont()));
-  DrawCaption(dc.get(), label_.Caption(), RECT{0, 0, width, height}, TextFormat(),
-              ResolveColor(label_.GetFont().color), label_.Enabled());
-  BitBlt(item.hDC, area.left, area.top, width, height, dc.get(), 0, 0, SRCCOPY);
+  PaintItemOffScreen(item, [&](HDC dc, const RECT& area) {
+    if (label_.Transparent()) {
+      PaintUnder(dc);
+    } else {
+      FillSolid(dc, area, ResolveColor(label_.GetColor()));
+    }
+    Selection font(dc, Backend().FontFor(label_.GetFont()));
+    DrawCaption(dc, label_.Caption(), area, TextFormat(), ResolveColor(label_.GetFont().color),
+                label_.Enabled());
+  });
   return true;
 }
 
