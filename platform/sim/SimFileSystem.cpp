@@ -462,66 +462,88 @@ bool SimFileSystem::DeleteFile(const std::string& path) {
   return true;
 }
 
-// MoveFile: a file or a folder to a name that does not exist yet; folders stay on their drive.
-bool SimFileSystem::RenameFile(const std::string& from, const std::string& to) {
+struct SimFileSystem::RenameEnds {
+  Location target;
+  Node* sourceParent;
+  Node* targetParent;
+  std::string sourceKey;
+  std::string targetKey;
+};
+
+std::optional<SimFileSystem::RenameEnds> SimFileSystem::FindRenameEnds(
+    const std::string& from, const std::string& to) const {
   const auto source = Locate(from);
-  const auto target = Locate(to);
-  if (!source || !target || source->parts.empty() || target->parts.empty()) return false;
+  auto target = Locate(to);
+  if (!source || !target || source->parts.empty() || target->parts.empty()) return std::nullopt;
   for (const auto& part : target->parts) {
-    if (HasBadCharacter(part)) return false;
+    if (HasBadCharacter(part)) return std::nullopt;
   }
   Node* sourceParent = Parent(*source);
   Node* targetParent = Parent(*target);
-  if (sourceParent == nullptr || targetParent == nullptr) return false;
-  const auto it = sourceParent->children.find(FoldText(source->parts.back()));
-  if (it == sourceParent->children.end() || AnyOpen(*it->second)) return false;
+  if (sourceParent == nullptr || targetParent == nullptr) return std::nullopt;
   const std::string targetKey = FoldText(target->parts.back());
-  const bool sameEntry = sourceParent == targetParent && it->first == targetKey;
-  if (!sameEntry && targetParent->children.count(targetKey) != 0) return false;
+  return RenameEnds{std::move(*target), sourceParent, targetParent, FoldText(source->parts.back()),
+                    targetKey};
+}
+
+namespace {
+
+// Takes the node out of its folder and puts it under its new name, its bytes counted on the
+// drive it now lies on.
+void MoveNode(SimFileSystem::Node& sourceParent, const std::string& sourceKey,
+              SimFileSystem::Node& targetParent, const std::string& targetKey,
+              const std::string& name) {
+  const auto it = sourceParent.children.find(sourceKey);
+  std::unique_ptr<SimFileSystem::Node> node = std::move(it->second);
+  sourceParent.children.erase(it);
+  if (node->drive != targetParent.drive) {
+    const std::int64_t bytes = TreeBytes(*node);
+    node->drive->used -= bytes;
+    targetParent.drive->used += bytes;
+    node->drive = targetParent.drive;
+  }
+  node->name = name;
+  targetParent.children[targetKey] = std::move(node);
+}
+
+}  // namespace
+
+// MoveFile: a file or a folder to a name that does not exist yet; folders stay on their drive.
+bool SimFileSystem::RenameFile(const std::string& from, const std::string& to) {
+  const auto ends = FindRenameEnds(from, to);
+  if (!ends) return false;
+  const auto it = ends->sourceParent->children.find(ends->sourceKey);
+  if (it == ends->sourceParent->children.end() || AnyOpen(*it->second)) return false;
+  const bool sameEntry = ends->sourceParent == ends->targetParent && it->first == ends->targetKey;
+  if (!sameEntry && ends->targetParent->children.count(ends->targetKey) != 0) return false;
   Node* moving = it->second.get();
-  if (moving->folder && moving->drive != targetParent->drive) return false;
+  if (moving->folder && moving->drive != ends->targetParent->drive) return false;
   // A folder cannot move into itself or below itself.
   if (moving->folder) {
-    Node* node = &drives_.at(target->drive)->root;
-    for (std::size_t i = 0; i + 1 < target->parts.size(); ++i) {
-      node = node->children.at(FoldText(target->parts[i])).get();
+    Node* node = &drives_.at(ends->target.drive)->root;
+    for (std::size_t i = 0; i + 1 < ends->target.parts.size(); ++i) {
+      node = node->children.at(FoldText(ends->target.parts[i])).get();
       if (node == moving) return false;
     }
   }
   if (faults_.Note(FileOperation::Rename, from, to) != 0) return false;
-  std::unique_ptr<Node> node = std::move(it->second);
-  sourceParent->children.erase(it);
-  if (node->drive != targetParent->drive) {
-    const std::int64_t bytes = TreeBytes(*node);
-    node->drive->used -= bytes;
-    targetParent->drive->used += bytes;
-    node->drive = targetParent->drive;
-  }
-  node->name = target->parts.back();
-  targetParent->children.emplace(targetKey, std::move(node));
+  MoveNode(*ends->sourceParent, ends->sourceKey, *ends->targetParent, ends->targetKey,
+           ends->target.parts.back());
   return true;
 }
 
 // MoveFileEx with MOVEFILE_REPLACE_EXISTING, for files: the target may exist unless it is a
 // folder, read-only, open or held by another process.
 bool SimFileSystem::RenameReplacing(const std::string& from, const std::string& to) {
-  const auto source = Locate(from);
-  const auto target = Locate(to);
-  if (!source || !target || source->parts.empty() || target->parts.empty()) return false;
-  for (const auto& part : target->parts) {
-    if (HasBadCharacter(part)) return false;
-  }
-  Node* sourceParent = Parent(*source);
-  Node* targetParent = Parent(*target);
-  if (sourceParent == nullptr || targetParent == nullptr) return false;
-  const auto it = sourceParent->children.find(FoldText(source->parts.back()));
-  if (it == sourceParent->children.end() || it->second->folder || AnyOpen(*it->second)) {
+  const auto ends = FindRenameEnds(from, to);
+  if (!ends) return false;
+  const auto it = ends->sourceParent->children.find(ends->sourceKey);
+  if (it == ends->sourceParent->children.end() || it->second->folder || AnyOpen(*it->second)) {
     return false;
   }
-  const std::string targetKey = FoldText(target->parts.back());
-  const auto old = targetParent->children.find(targetKey);
-  const bool replacing =
-      old != targetParent->children.end() && old->second.get() != it->second.get();
+  auto& targetChildren = ends->targetParent->children;
+  const auto old = targetChildren.find(ends->targetKey);
+  const bool replacing = old != targetChildren.end() && old->second.get() != it->second.get();
   if (replacing) {
     const Node& replaced = *old->second;
     if (replaced.folder || AnyOpen(replaced) || (replaced.attributes & kAttrReadOnly) != 0) {
@@ -532,17 +554,10 @@ bool SimFileSystem::RenameReplacing(const std::string& from, const std::string& 
   if (replacing) {
     const Node& replaced = *old->second;
     replaced.drive->used -= static_cast<std::int64_t>(replaced.data.size());
-    targetParent->children.erase(old);
+    targetChildren.erase(old);
   }
-  std::unique_ptr<Node> node = std::move(it->second);
-  sourceParent->children.erase(it);
-  if (node->drive != targetParent->drive) {
-    node->drive->used -= static_cast<std::int64_t>(node->data.size());
-    targetParent->drive->used += static_cast<std::int64_t>(node->data.size());
-    node->drive = targetParent->drive;
-  }
-  node->name = target->parts.back();
-  targetParent->children[targetKey] = std::move(node);
+  MoveNode(*ends->sourceParent, ends->sourceKey, *ends->targetParent, ends->targetKey,
+           ends->target.parts.back());
   return true;
 }
 

@@ -85,6 +85,10 @@ class SimFileSystem : public FileSystem {
     std::string name;
   };
   std::optional<Slot> FindSlot(const std::string& path) const;
+  // Both ends of a rename: where the source lies, and a target name Windows can hold whose
+  // folder exists.
+  struct RenameEnds;
+  std::optional<RenameEnds> FindRenameEnds(const std::string& from, const std::string& to) const;
   bool MakeFolders(const std::string& path, bool counted);
 
   std::map<char, std::unique_ptr<Drive>> drives_;
