@@ -14,16 +14,24 @@ else
     -o -name '*.hpp' \) -print0; }
 fi
 
-bad=0
-count=0
+files=()
 while IFS= read -r -d '' file; do
-  [[ -f $file ]] || continue
-  count=$((count + 1))
-  if ! clang-format --dry-run --Werror "$file" >/dev/null 2>&1; then
-    echo "not clang-format clean: $file"
-    bad=1
-  fi
+  [[ -f $file ]] && files+=("$file")
 done < <(list)
-((count > 0)) || { echo "no sources found under $root"; exit 1; }
-((bad == 0)) && echo "$count sources are clang-format clean"
-exit $bad
+((${#files[@]} > 0)) || { echo "no sources found under $root"; exit 1; }
+
+# One clang-format for many files: starting it once per file costs more than the check.
+report=$(printf '%s\0' "${files[@]}" | xargs -0 clang-format --dry-run --Werror 2>&1 >/dev/null)
+status=$?
+if ((status == 0)); then
+  echo "${#files[@]} sources are clang-format clean"
+  exit 0
+fi
+unclean=$(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' <<<"$report" |
+  sort -u)
+if [[ -n $unclean ]]; then
+  sed 's/^/not clang-format clean: /' <<<"$unclean"
+else
+  echo "$report"
+fi
+exit 1
