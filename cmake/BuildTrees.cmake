@@ -37,6 +37,13 @@ if(QM_WIN32)
   add_compile_definitions(WINVER=0x0500 _WIN32_WINNT=0x0500)
 endif()
 
+# The Win32 test programs' time goes to Wine, not to their own code: optimised lightly, they build
+# a fifth faster. What users run keeps the full optimisation.
+if(QM_WIN32 AND NOT QM_SHIPPED_TREE)
+  string(REPLACE "-O3" "-O1" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+  string(REPLACE "-O3" "-O1" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+endif()
+
 # What users run is the same bytes whoever builds it, wherever: no link time in the PE header,
 # and no source or build folder in the code (__FILE__ in an assertion would bring one).
 if(QM_WIN32 AND QM_SHIPPED_TREE)

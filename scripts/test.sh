@@ -20,7 +20,9 @@ if ((build_failed)); then
   qm_log "THE BUILD FAILED (errors above); running the tests that were built"
 fi
 cd "$QM_BUILD/native" || exit 1
-ctest --output-on-failure -j "$QM_JOBS" --timeout 900 </dev/null
+# Two tests per processor: those under Wine spend much of their time waiting for windows and
+# timers, and leave a processor idle at one each.
+ctest --output-on-failure -j "$((QM_JOBS * 2))" --timeout 900 </dev/null
 rc=$?
 qm_stop_xvfb
 # A build failure is never a success, even when every test that was built passed.

@@ -61,7 +61,10 @@ qm_ensure_locale() {
 # Keeps going past a failing target so that everything else still gets built.
 qm_build() {
   # Every tree, whatever a hand-made configuration of this folder left in its cache.
-  cmake -S "$QM_ROOT" -B "$QM_BUILD/native" -DCMAKE_BUILD_TYPE=Debug -DQM_WITH_WIN32=ON \
+  # Line tables are all the sanitizers' reports need, and full debug information would cost a
+  # seventh of the native build.
+  cmake -S "$QM_ROOT" -B "$QM_BUILD/native" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DCMAKE_C_FLAGS_DEBUG=-g1 -DQM_WITH_WIN32=ON \
     -DQM_WITH_FUZZ=ON -DQM_WIN32_BUILD_DIR="$QM_BUILD/win32" -DQM_SHIPPED_BUILD_DIR="$QM_BUILD/win32-shipped" \
     -DQM_FUZZ_BUILD_DIR="$QM_BUILD/fuzz" </dev/null || return 1
   cmake --build "$QM_BUILD/native" -j "$QM_JOBS" -- -k </dev/null
