@@ -38,6 +38,30 @@ std::vector<std::uint8_t> Deflated(std::span<const std::uint8_t> data) {
   return packed;
 }
 
+// What the local header and the directory record both say of the entry, from the version
+// needed to extract it through the name's length.
+struct EntryFields {
+  std::uint16_t needed;
+  std::uint16_t method;
+  DosTime time;
+  std::uint32_t crc;
+  std::uint32_t storedSize;
+  std::uint32_t size;
+  std::uint16_t nameSize;
+};
+
+void AppendEntryFields(std::vector<std::uint8_t>& out, const EntryFields& entry) {
+  AppendU16(out, entry.needed);
+  AppendU16(out, 0);  // flags: no descriptor, names in the DOS code page
+  AppendU16(out, entry.method);
+  AppendU16(out, entry.time.time);
+  AppendU16(out, entry.time.date);
+  AppendU32(out, entry.crc);
+  AppendU32(out, entry.storedSize);
+  AppendU32(out, entry.size);
+  AppendU16(out, entry.nameSize);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> AppendToZip(std::span<const std::uint8_t> zip, const std::string& name,
@@ -51,19 +75,19 @@ std::vector<std::uint8_t> AppendToZip(std::span<const std::uint8_t> zip, const s
   const std::span<const std::uint8_t> stored = method == kDeflated ? std::span(packed) : data;
   const std::uint16_t needed = method == kDeflated ? 20 : 10;
 
+  const EntryFields fields{needed,
+                           method,
+                           time,
+                           crc,
+                           static_cast<std::uint32_t>(stored.size()),
+                           static_cast<std::uint32_t>(data.size()),
+                           static_cast<std::uint16_t>(name.size())};
+
   std::vector<std::uint8_t> out(zip.begin(), zip.begin() + place.offset);
   const std::uint64_t local = out.size();
   AppendU32(out, 0x04034B50);
-  AppendU16(out, needed);
-  AppendU16(out, 0);  // flags: no descriptor, names in the DOS code page
-  AppendU16(out, method);
-  AppendU16(out, time.time);
-  AppendU16(out, time.date);
-  AppendU32(out, crc);
-  AppendU32(out, static_cast<std::uint32_t>(stored.size()));
-  AppendU32(out, static_cast<std::uint32_t>(data.size()));
-  AppendU16(out, static_cast<std::uint16_t>(name.size()));
-  AppendU16(out, 0);
+  AppendEntryFields(out, fields);
+  AppendU16(out, 0);  // extra
   out.insert(out.end(), name.begin(), name.end());
   out.insert(out.end(), stored.begin(), stored.end());
 
@@ -71,15 +95,7 @@ std::vector<std::uint8_t> AppendToZip(std::span<const std::uint8_t> zip, const s
   out.insert(out.end(), zip.begin() + place.offset, zip.begin() + place.offset + place.size);
   AppendU32(out, 0x02014B50);
   AppendU16(out, kVersionMadeBy);
-  AppendU16(out, needed);
-  AppendU16(out, 0);
-  AppendU16(out, method);
-  AppendU16(out, time.time);
-  AppendU16(out, time.date);
-  AppendU32(out, crc);
-  AppendU32(out, static_cast<std::uint32_t>(stored.size()));
-  AppendU32(out, static_cast<std::uint32_t>(data.size()));
-  AppendU16(out, static_cast<std::uint16_t>(name.size()));
+  AppendEntryFields(out, fields);
   AppendU16(out, 0);  // extra
   AppendU16(out, 0);  // comment
   AppendU16(out, 0);  // disk
