@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/host/HostFileSystem.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/unit/qmpack/zip/ZipTestFiles.h"
 #include "tools/qmpack/zip/FolderScan.h"
 #include "tools/qmpack/zip/ZipWriter.h"
@@ -21,27 +22,6 @@ using qmpack::test::Quoted;
 using qmpack::test::TempFolder;
 
 const platform::LocalTime kTime{2005, 6, 7, 8, 9, 10};
-
-// UTC for the test and the tools it starts, so Info-ZIP's local times and qmpack's UTC agree.
-class UtcZone {
- public:
-  UtcZone() {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    ::setenv("TZ", "UTC0", 1);
-    ::tzset();
-  }
-  ~UtcZone() {
-    if (old_.empty()) {
-      ::unsetenv("TZ");
-    } else {
-      ::setenv("TZ", old_.c_str(), 1);
-    }
-    ::tzset();
-  }
-
- private:
-  std::string old_;
-};
 
 struct SourceFile {
   std::string path;  // below the packed folder
@@ -62,7 +42,8 @@ std::vector<SourceFile> Sources() {
 }
 
 TEST(ForeignArchives, ExtractWholeWithTheirTimesAndReadOnlyFiles) {
-  const UtcZone utc;
+  // UTC for the test and the tools it starts, so Info-ZIP's local times and qmpack's UTC agree.
+  const qm::test::ScopedTimeZone utc("UTC0");
   struct Case {
     const char* tool;
     std::string command;  // run in the source folder, writing ../a.zip

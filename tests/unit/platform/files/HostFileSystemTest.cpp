@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/unit/platform/files/TestBackends.h"
 
 // How the POSIX back end maps what Windows files have onto what POSIX files have.
@@ -20,27 +21,6 @@ struct StatOf {
   explicit StatOf(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0) ADD_FAILURE() << "no " << path;
   }
-};
-
-// The process's time zone for one test, put back afterwards.
-class TimeZone {
- public:
-  explicit TimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~TimeZone() {
-    if (old_.empty()) {
-      ::unsetenv("TZ");
-    } else {
-      ::setenv("TZ", old_.c_str(), 1);
-    }
-    ::tzset();
-  }
-
- private:
-  std::string old_;
 };
 
 TEST(HostFileSystem, ALocalTimeIsTheProcessesTimeZonesClockWithItsSummerTime) {
@@ -59,7 +39,7 @@ TEST(HostFileSystem, ALocalTimeIsTheProcessesTimeZonesClockWithItsSummerTime) {
   const std::string folder = MakeScratchFolder(files);
   WriteRaw(files, folder + "f.txt", {'x'});
   for (const Case& c : cases) {
-    TimeZone zone(c.zone);
+    const qm::test::ScopedTimeZone zone(c.zone);
     ASSERT_TRUE(files.SetModifiedTime(folder + "f.txt", c.local)) << c.zone;
     EXPECT_EQ(StatOf(folder + "f.txt").info.st_mtime, c.utc) << c.zone;
     EXPECT_TRUE(files.FindFirst(folder + "f.txt")->modified == c.local) << c.zone;

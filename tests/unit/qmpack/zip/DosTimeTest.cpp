@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/ScopedTimeZone.h"
 #include "tools/qmpack/zip/DosTime.h"
 
 namespace qm::qmpack {
@@ -29,27 +30,6 @@ TEST(DosTime, EncodesUtcTimesInTheDosRange) {
   }
 }
 
-// A time zone for the length of a test.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~ScopedTimeZone() {
-    if (old_) {
-      ::setenv("TZ", old_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 // A file's own time goes in as the wall clock of the machine that packs it showed it, which is
 // how the extractor and Windows read a DOS time back.
 TEST(DosTime, EncodesAFilesTimeAsTheLocalWallClockShowsIt) {
@@ -65,14 +45,14 @@ TEST(DosTime, EncodesAFilesTimeAsTheLocalWallClockShowsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
-    const ScopedTimeZone zone(c.zone);
+    const qm::test::ScopedTimeZone zone(c.zone);
     const DosTime t = ToLocalDosTime(moment);
     EXPECT_EQ(t.date, c.date);
     EXPECT_EQ(t.time, c.time);
     // SOURCE_DATE_EPOCH's time stays UTC's, whatever the zone.
     EXPECT_EQ(ToDosTime(moment).time, (13 << 11) | (45 << 5) | 15);
   }
-  const ScopedTimeZone zone("XYZ-3");
+  const qm::test::ScopedTimeZone zone("XYZ-3");
   EXPECT_EQ(ToLocalDosTime(0).date, (0 << 9) | (1 << 5) | 1);  // clamped to 1980 still
 }
 

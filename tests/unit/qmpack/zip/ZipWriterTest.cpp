@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "platform/sim/SimFileSystem.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/unit/qmpack/zip/ZipTestFiles.h"
 #include "tools/qmpack/zip/DeflateBlocks.h"
 #include "tools/qmpack/zip/ZipCheck.h"
@@ -125,17 +126,8 @@ TEST(ZipWriter, AFilesTimeComesOutAsTheVendorsClockShowedIt) {
   fs::last_write_time(f.Path() / "src/ReadMe.txt", std::chrono::file_clock::from_sys(moment));
   std::vector<std::uint8_t> zip;
   {
-    const char* old = std::getenv("TZ");
-    const std::string saved = old ? old : "";
-    ::setenv("TZ", "XYZ-2", 1);
-    ::tzset();
+    const qm::test::ScopedTimeZone zone("XYZ-2");
     zip = Zip(f.Path() / "src", std::nullopt);
-    if (old) {
-      ::setenv("TZ", saved.c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
   }
   platform::sim::SimFileSystem machine;
   machine.SeedFile("C:\\Temp\\App.Zip", zip);
