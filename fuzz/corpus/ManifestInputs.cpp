@@ -3,24 +3,12 @@
 #include <string>
 
 #include "fuzz/corpus/Corpus.h"
+#include "tests/support/FullManifest.h"
 
 namespace qm::fuzz {
 
 void AddManifestInputs(Corpus& corpus) {
-  const std::string full =
-      "; the demo product\n"
-      "[Setup]\n"
-      "AppName = Velko Caf\xC3\xA9\n"
-      "mailprog=OutlookExpress\n"
-      "# comment\n"
-      "VERSION = 2.1\n"
-      "Comments = Mail add-on \xE2\x82\xAC\n"
-      "Support = http://example.com/support\n"
-      "License = licence.rtf\n"
-      "Icon = pictures/icon.bmp\n"
-      "OELogo = pictures/logo.bmp\n"
-      "Files = product\n";
-  corpus.Seed("manifest", "full", full);
+  corpus.Seed("manifest", "full", test::kFullManifest);
   corpus.Seed("manifest", "bom-crlf",
               "\xEF\xBB\xBF[ setup ]\r\nAppName=A\r\n\tArchive =\tapp.zip \r\n");
   corpus.Seed("manifest", "empty", "");

@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 #include "platform/host/HostFileSystem.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/FullManifest.h"
 #include "tests/unit/pefile/TestPeBuilder.h"
 #include "tests/unit/qmpack/zip/ZipTestFiles.h"
 #include "tools/qmpack/CommandErrors.h"
@@ -34,19 +35,7 @@ std::vector<std::uint8_t> Bitmap(int width, int height, std::uint32_t header = 4
   return qm::test::MakeBitmap({.width = width, .height = height, .headerSize = header});
 }
 
-const char kFullManifest[] =
-    "; the demo product\n"
-    "[Setup]\n"
-    "AppName = Velko Caf\xC3\xA9\n"
-    "mailprog=OutlookExpress\n"
-    "# comment\n"
-    "VERSION = 2.1\n"
-    "Comments = Mail add-on \xE2\x82\xAC\n"
-    "Support = http://example.com/support\n"
-    "License = licence.rtf\n"
-    "Icon = pictures/icon.bmp\n"
-    "OELogo = pictures/logo.bmp\n"
-    "Files = product\n";
+using qm::test::kFullManifest;
 
 void MakeInputs(TempFolder& f, const std::string& manifest = kFullManifest) {
   f.Write("in/Setup.ini", manifest);
