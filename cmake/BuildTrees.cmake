@@ -58,6 +58,9 @@ if(QM_WIN32 AND QM_SHIPPED_TREE)
   add_compile_options(
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}/=>")
+  # A link map beside each program's objects, where the link runs, for scripts/size-report.sh:
+  # where every byte comes from and which reference brought each library member in.
+  add_link_options("-Wl,-Map=$<TARGET_PROPERTY:BINARY_DIR>/$<TARGET_PROPERTY:NAME>.map")
 endif()
 
 # qm_add_tree_folder(DIR): adds DIR as this tree needs it. A Win32 tree builds its own programs
