@@ -40,11 +40,18 @@ if(QM_WIN32)
 endif()
 
 # The Win32 test programs' time goes to Wine, not to their own code: optimised lightly, they build
-# a fifth faster. What users run keeps the full optimisation.
+# a fifth faster. What users run is optimised for size, since every byte of the setup is
+# downloaded and its time goes to the system too; only the folders where it spends its own
+# time, extracting the archive (inflate and CRC), keep the full optimisation (QM_SPEED_FOLDERS).
 if(QM_WIN32 AND NOT QM_SHIPPED_TREE)
   string(REPLACE "-O3" "-O1" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
   string(REPLACE "-O3" "-O1" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+elseif(QM_WIN32)
+  string(REPLACE "-O3" "-O2" QM_SPEED_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+  string(REPLACE "-O3" "-Os" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+  string(REPLACE "-O3" "-Os" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
 endif()
+set(QM_SPEED_FOLDERS zip unzip)
 
 # What users run is the same bytes whoever builds it, wherever: no link time in the PE header,
 # and no source or build folder in the code (__FILE__ in an assertion would bring one).
@@ -58,6 +65,11 @@ if(QM_WIN32 AND QM_SHIPPED_TREE)
   add_compile_options(
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}/=>")
+  # Each function and object in a section of its own, and the sections nothing refers to left
+  # out. The unwind tables are kept whole (the default linker script), and with them every
+  # function that has one: what a program does not call must not come in at all.
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
   # A link map beside each program's objects, where the link runs, for scripts/size-report.sh:
   # where every byte comes from and which reference brought each library member in.
   add_link_options("-Wl,-Map=$<TARGET_PROPERTY:BINARY_DIR>/$<TARGET_PROPERTY:NAME>.map")
@@ -76,6 +88,11 @@ macro(qm_add_tree_folder qm_dir)
     if(NOT QM_SHIPPED_TREE)
       add_subdirectory(${qm_dir})
     endif()
+  elseif(QM_SHIPPED_TREE AND "${qm_dir}" IN_LIST QM_SPEED_FOLDERS)
+    set(qm_size_flags_release "${CMAKE_CXX_FLAGS_RELEASE}")
+    set(CMAKE_CXX_FLAGS_RELEASE "${QM_SPEED_FLAGS_RELEASE}")
+    add_subdirectory(${qm_dir} EXCLUDE_FROM_ALL)
+    set(CMAKE_CXX_FLAGS_RELEASE "${qm_size_flags_release}")
   else()
     add_subdirectory(${qm_dir} EXCLUDE_FROM_ALL)
   endif()
