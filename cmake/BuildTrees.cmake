@@ -41,17 +41,19 @@ endif()
 
 # The Win32 test programs' time goes to Wine, not to their own code: optimised lightly, they build
 # a fifth faster. What users run is optimised for size, since every byte of the setup is
-# downloaded and its time goes to the system too; only the folders where it spends its own
-# time, extracting the archive (inflate and CRC), keep the full optimisation (QM_SPEED_FOLDERS).
+# downloaded and most of its time goes to the system; only the sources where it spends its own
+# time keep the full optimisation (QM_SPEED_SOURCES): the loops over every byte of the archive,
+# as the package's records are unscrambled to stage it before the window shows, and as the
+# extraction checks what it inflates. Measured with bench/setup-speed.sh: with the unscrambling
+# at -Os, which does not vectorise its loop, the time to the window was a quarter longer.
 if(QM_WIN32 AND NOT QM_SHIPPED_TREE)
   string(REPLACE "-O3" "-O1" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
   string(REPLACE "-O3" "-O1" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
 elseif(QM_WIN32)
-  string(REPLACE "-O3" "-O2" QM_SPEED_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
   string(REPLACE "-O3" "-Os" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
   string(REPLACE "-O3" "-Os" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
 endif()
-set(QM_SPEED_FOLDERS zip unzip)
+set(QM_SPEED_SOURCES datafile/Scramble.cpp zip/Crc32.cpp zip/CheckedSink.cpp zip/EntryDecoder.cpp)
 
 # What users run is the same bytes whoever builds it, wherever: no link time in the PE header,
 # and no source or build folder in the code (__FILE__ in an assertion would bring one).
@@ -88,13 +90,17 @@ macro(qm_add_tree_folder qm_dir)
     if(NOT QM_SHIPPED_TREE)
       add_subdirectory(${qm_dir})
     endif()
-  elseif(QM_SHIPPED_TREE AND "${qm_dir}" IN_LIST QM_SPEED_FOLDERS)
-    set(qm_size_flags_release "${CMAKE_CXX_FLAGS_RELEASE}")
-    set(CMAKE_CXX_FLAGS_RELEASE "${QM_SPEED_FLAGS_RELEASE}")
-    add_subdirectory(${qm_dir} EXCLUDE_FROM_ALL)
-    set(CMAKE_CXX_FLAGS_RELEASE "${qm_size_flags_release}")
   else()
     add_subdirectory(${qm_dir} EXCLUDE_FROM_ALL)
+    if(QM_SHIPPED_TREE)
+      foreach(qm_source IN LISTS QM_SPEED_SOURCES)
+        if(qm_source MATCHES "^${qm_dir}/[^/]+$")
+          # After the folder's -Os, so this one counts.
+          set_source_files_properties(${PROJECT_SOURCE_DIR}/${qm_source}
+            DIRECTORY ${PROJECT_SOURCE_DIR}/${qm_dir} PROPERTIES COMPILE_OPTIONS -O3)
+        endif()
+      endforeach()
+    endif()
   endif()
 endmacro()
 
