@@ -67,6 +67,13 @@ if(QM_WIN32 AND QM_SHIPPED_TREE)
   add_compile_options(
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}/=>")
+  # What users run imports kernel32, user32, gdi32, advapi32 and msvcrt only, the libraries that
+  # Windows takes from its system folder on every supported system (scripts/known-dlls.txt); the
+  # others (shell32, ole32, comdlg32, comctl32...) are loaded by full path and their functions
+  # looked up (platform/win32/SystemLibrary.h). Without CMake's longer default list, a call into
+  # one of them does not link.
+  set(CMAKE_C_STANDARD_LIBRARIES "-lkernel32 -luser32 -lgdi32 -ladvapi32")
+  set(CMAKE_CXX_STANDARD_LIBRARIES "-lkernel32 -luser32 -lgdi32 -ladvapi32")
   # Each function and object in a section of its own, and the sections nothing refers to left
   # out. The unwind tables are kept whole (the default linker script), and with them every
   # function that has one: what a program does not call must not come in at all.

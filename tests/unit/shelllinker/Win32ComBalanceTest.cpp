@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win32/ComScope.h"
+#include "platform/win32/ShellLibraries.h"
 #include "shelllinker/ShellLinker.h"
 #include "tests/unit/shelllinker/ShellLinkerFixture.h"
 
@@ -18,7 +18,8 @@ namespace {
 
 // Whether this thread has COM, leaving it as it was: an initialisation there only nests.
 bool ComInitialised() {
-  const platform::win32::ComScope probe;
+  const platform::win32::ShellLibraries libraries;
+  const platform::win32::ComScope probe(libraries);
   return probe.Result() == S_FALSE;
 }
 
@@ -33,8 +34,9 @@ TEST_F(ShellLinkerTest, LeavesComAsTheCallerHadIt) {
       {"path too long", Folder() + "\\" + std::string(300, 'a') + ".lnk", false},
   };
   for (const bool callerHasCom : {false, true}) {
+    const platform::win32::ShellLibraries libraries;
     std::optional<platform::win32::ComScope> caller;
-    if (callerHasCom) caller.emplace();
+    if (callerHasCom) caller.emplace(libraries);
     for (const auto& path : paths) {
       SCOPED_TRACE(std::string(path.name) + (callerHasCom ? ", caller has COM" : ""));
       EXPECT_EQ(
