@@ -4,7 +4,8 @@
 # text documents, about 70 MB in some two thousand files, bench/app_like_files.py), made by
 # qmpack from each stub, then the time to the wizard's window and the installation (wall time
 # and the CPU time of Setup.exe, which is the extraction's) of both in turn
-# (qm_bench_setup_speed: 21 starts and 5 installations each, or as --starts and --installs say).
+# (qm_bench_setup_speed: 21 starts and 5 installations each, or as --starts and --installs say;
+# A B, then B A).
 # Without a reference, the stub is measured against itself, which shows the noise of the
 # machine. A reference named makes a median ratio over 1.03 a miss (exit status 1). --tiny: a
 # 1 MB archive, one start and one installation, to see that it runs.

@@ -1,5 +1,6 @@
-// Two Setup.exe under Wine, in turn (A B A B ...): the time from the start to the wizard's window
-// and the installation, the two waits of a user that the program's own code decides.
+// Two Setup.exe under Wine, in turn, A B then B A, so that neither gains by its place in a pair
+// (the first of two starts measured about 1 % slower): the time from the start to the wizard's
+// window and the installation, the two waits of a user that the program's own code decides.
 //   The window: each program in a prefix of its own, started again and again (after one start
 //   that warms the prefix), measured inside Wine by QmStartProbe.exe as the wall time to a
 //   window that waits for input, with the program's CPU time by then; the program is then ended.
@@ -10,9 +11,9 @@
 // Prints each run, the medians and the ratios A/B (the median of the rounds' ratios).
 //   qm_bench_setup_speed [--starts N] [--installs N] [--limit RATIO] SETUP_A SETUP_B
 //   qm_bench_setup_speed --once SETUP     one start and one installation, for timing whole runs
-// By default 21 starts and 5 installations of each. With --limit, exits 1 when a median ratio
-// of A's to B's exceeds it (1.03: within 3 %). Needs the Wine template prefix (the CTest fixture
-// wine_template).
+// By default 21 starts and 5 installations of each; either may be 0. With --limit, exits 1 when a
+// median ratio of A's to B's exceeds it (1.03: within 3 %). Needs the Wine template prefix (the
+// CTest fixture wine_template).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -164,10 +165,10 @@ int main(int argc, char** argv) {
       }
       args.erase(args.begin(), args.begin() + 2);
     }
-    if (args.size() != 2 || starts < 1 || installs < 1) return Usage();
+    if (args.size() != 2 || starts < 0 || installs < 0 || starts + installs == 0) return Usage();
 
     std::vector<double> windowA, windowB, startCpuA, startCpuB;
-    {
+    if (starts > 0) {
       WinePrefix prefixA(qm::winetest::WindowsVersion::WinXP, "setup-speed-start-a");
       WinePrefix prefixB(qm::winetest::WindowsVersion::WinXP, "setup-speed-start-b");
       Prepare(prefixA, args[0]);
@@ -175,8 +176,14 @@ int main(int argc, char** argv) {
       StartOnce(prefixA, true);
       StartOnce(prefixB, true);
       for (int round = 1; round <= starts; ++round) {
-        const Start a = StartOnce(prefixA, true);
-        const Start b = StartOnce(prefixB, true);
+        Start a, b;
+        if (round % 2 != 0) {
+          a = StartOnce(prefixA, true);
+          b = StartOnce(prefixB, true);
+        } else {
+          b = StartOnce(prefixB, true);
+          a = StartOnce(prefixA, true);
+        }
         std::printf("start %d: A window %.1f ms (CPU %.1f ms), B window %.1f ms (CPU %.1f ms)\n",
                     round, a.windowMs, a.cpuMs, b.windowMs, b.cpuMs);
         std::fflush(stdout);
@@ -188,8 +195,15 @@ int main(int argc, char** argv) {
     }
     std::vector<double> wallA, wallB, cpuA, cpuB;
     for (int round = 1; round <= installs; ++round) {
-      const Installation a = InstallOnce(args[0], "setup-speed-a-" + std::to_string(round));
-      const Installation b = InstallOnce(args[1], "setup-speed-b-" + std::to_string(round));
+      Installation a, b;
+      const std::string number = std::to_string(round);
+      if (round % 2 != 0) {
+        a = InstallOnce(args[0], "setup-speed-a-" + number);
+        b = InstallOnce(args[1], "setup-speed-b-" + number);
+      } else {
+        b = InstallOnce(args[1], "setup-speed-b-" + number);
+        a = InstallOnce(args[0], "setup-speed-a-" + number);
+      }
       std::printf("installation %d: A %.3f s (CPU %.3f s), B %.3f s (CPU %.3f s)\n", round, a.wall,
                   a.cpu, b.wall, b.cpu);
       std::fflush(stdout);
@@ -200,10 +214,15 @@ int main(int argc, char** argv) {
     }
     std::printf("A = %s\nB = %s\nmedians of %d starts and %d installations each:\n",
                 args[0].c_str(), args[1].c_str(), starts, installs);
-    bool met = Report("window (ms)", windowA, windowB, limit);
-    met = Report("CPU to the window (ms)", startCpuA, startCpuB, limit) && met;
-    met = Report("installation (s)", wallA, wallB, limit) && met;
-    met = Report("installation CPU (s)", cpuA, cpuB, limit) && met;
+    bool met = true;
+    if (starts > 0) {
+      met = Report("window (ms)", windowA, windowB, limit) && met;
+      met = Report("CPU to the window (ms)", startCpuA, startCpuB, limit) && met;
+    }
+    if (installs > 0) {
+      met = Report("installation (s)", wallA, wallB, limit) && met;
+      met = Report("installation CPU (s)", cpuA, cpuB, limit) && met;
+    }
     return met ? 0 : 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "qm_bench_setup_speed: %s\n", error.what());
