@@ -75,8 +75,9 @@ if(QM_WIN32 AND QM_SHIPPED_TREE)
   set(CMAKE_C_STANDARD_LIBRARIES "-lkernel32 -luser32 -lgdi32 -ladvapi32")
   set(CMAKE_CXX_STANDARD_LIBRARIES "-lkernel32 -luser32 -lgdi32 -ladvapi32")
   # Each function and object in a section of its own, and the sections nothing refers to left
-  # out. The unwind tables are kept whole (the default linker script), and with them every
-  # function that has one: what a program does not call must not come in at all.
+  # out (39 KB of the setup stub). The linker keeps every unwind table, though, and with it the
+  # function it describes: a library member that comes in stays nearly whole (the C++ library's
+  # compiled std::string did, 27 KiB), so what a program does not call is kept from coming in.
   add_compile_options(-ffunction-sections -fdata-sections)
   add_link_options(-Wl,--gc-sections)
   # A link map beside each program's objects, where the link runs, for scripts/size-report.sh:
