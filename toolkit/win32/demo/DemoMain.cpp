@@ -2,7 +2,8 @@
 //   ToolkitDemo.exe            the window, until it is closed
 //   ToolkitDemo.exe box        a confirmation box alone; prints the button id it answered
 //   ToolkitDemo.exe escape     posts Escape to this session's open message box
-#include <windows.h>
+// <windows.h> without the macros that would rename the platform's methods.
+#include "platform/win32/WinApi.h"
 
 #include <cstdio>
 #include <cstring>
