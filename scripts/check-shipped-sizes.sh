@@ -49,9 +49,16 @@ banned+='iostream-inst|streambuf(-inst)?|(cow-)?fstream-inst|basic_file|globals_
 banned+='(cow-)?locale(_init|_facets|-inst)?|(cxx11-|cow-)?w?locale-inst|localename|c\+\+locale|'
 banned+='(lt1-)?codecvt(_members)?|ctype(_members|_configure_char)?|\w+_members(_cow)?|'
 banned+='(cow-|cxx11-)shim_facets'
-maps=0
-while IFS= read -r -d '' map; do
-  maps=$((maps + 1))
+# The maps of the programs users run, each where its link ran; a tool of the tree (the toolkit's
+# demo window, built only on demand) is none of them.
+for map in setup/QuillmarkSetupStub.map uninstall/win32/QuillmarkUninstallStub.map \
+  demo/Quillmark.map demo/QuillmarkDll.map; do
+  map=$shipped/$map
+  if [[ ! -f $map ]]; then
+    echo "MISSING: $map, the link map of a shipped program"
+    status=1
+    continue
+  fi
   # A member included starts a line ("...libstdc++.a(member.o)"); the reference that brought it
   # in follows, indented, on that line or the next.
   offenders=$(awk -v banned="^($banned)\\.o$" '
@@ -80,9 +87,5 @@ while IFS= read -r -d '' map; do
     echo "REPORT: size-report.sh leaves ${rest:-all} KiB of $map unaccounted for"
     status=1
   fi
-done < <(find "$shipped" -name '*.map' -not -path '*/CMakeFiles/*' -print0)
-if ((maps < 4)); then
-  echo "MAPS: $maps link maps under $shipped, expected one for each of the 4 shipped programs"
-  status=1
-fi
+done
 exit $status
