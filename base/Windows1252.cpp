@@ -1,8 +1,9 @@
 #include "base/Windows1252.h"
 
 #include <array>
-#include <cstdio>
 #include <utility>
+
+#include "base/HexDigits.h"
 
 namespace qm::platform {
 namespace {
@@ -67,10 +68,11 @@ std::string NotUtf8(std::string_view utf8) {
 }
 
 std::string NoForm(char32_t c, std::string_view character) {
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-  std::string problem = "the character ";
-  problem.append(code).append(" '").append(character).append("' has no Windows-1252 form");
+  std::string problem = "the character U+";
+  problem.append(HexDigits(static_cast<std::uint32_t>(c), 4, HexLetters::Upper))
+      .append(" '")
+      .append(character)
+      .append("' has no Windows-1252 form");
   return problem;
 }
 

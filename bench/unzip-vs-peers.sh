@@ -20,41 +20,17 @@ else
 fi
 trap 'rm -rf "$work"' EXIT
 
-dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
-python3 - "$work" "$dlls" <<'PY'
-import glob, os, random, shutil, sys
-work, dlls = sys.argv[1], sys.argv[2]
+python3 - "$work" "$(dirname "$0")" <<'PY'
+import os, random, sys
+work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+from app_like_files import make_app, make_words, put, text as words_text
 random.seed(1)
-words = [''.join(random.choice('etaoinshrdlucmfwyp') for _ in range(random.randint(2, 10)))
-         for _ in range(4000)]
+words = make_words()
 def text(size):
-    out, n = [], 0
-    while n < size:
-        line = ' '.join(random.choice(words) for _ in range(random.randint(5, 14))) + '.\r\n'
-        out.append(line)
-        n += len(line)
-    return ''.join(out)[:size].encode()
-def put(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, 'wb') as f:
-        f.write(data)
+    return words_text(words, size)
 # The application: the smaller half of Wine's DLLs up to 55 MB, then documents to about 70 MB.
-app = os.path.join(work, 'app')
-total = 0
-for dll in sorted(glob.glob(os.path.join(dlls, '*.dll')), key=os.path.getsize):
-    size = os.path.getsize(dll)
-    if total + size > 55 * 2**20:
-        break
-    folder = 'bin' if len(os.path.basename(dll)) % 3 else 'bin/plugins'
-    os.makedirs(os.path.join(app, folder), exist_ok=True)
-    shutil.copyfile(dll, os.path.join(app, folder, os.path.basename(dll)))
-    total += size
-i = 0
-while total < 70 * 2**20:
-    size = random.choice([1500, 4000, 9000, 20000])
-    put(os.path.join(app, 'docs', 'part%d' % (i % 9), 'topic%04d.txt' % i), text(size))
-    total += size
-    i += 1
+make_app(os.path.join(work, 'app'), words)
 # 20,000 small files in 20 folders.
 for i in range(20000):
     put(os.path.join(work, 'small', 'd%02d' % (i % 20), 'f%05d.txt' % i),

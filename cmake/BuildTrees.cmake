@@ -43,11 +43,20 @@ if(QM_WIN32)
 endif()
 
 # The Win32 test programs' time goes to Wine, not to their own code: optimised lightly, they build
-# a fifth faster. What users run keeps the full optimisation.
+# a fifth faster. What users run is optimised for size, since every byte of the setup is
+# downloaded and most of its time goes to the system; only the sources where it spends its own
+# time keep the full optimisation (QM_SPEED_SOURCES): the loops over every byte of the archive,
+# as the package's records are unscrambled to stage it before the window shows, and as the
+# extraction checks what it inflates. Measured with bench/setup-speed.sh: with the unscrambling
+# at -Os, which does not vectorise its loop, the time to the window was a quarter longer.
 if(QM_WIN32 AND NOT QM_SHIPPED_TREE)
   string(REPLACE "-O3" "-O1" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
   string(REPLACE "-O3" "-O1" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+elseif(QM_WIN32)
+  string(REPLACE "-O3" "-Os" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+  string(REPLACE "-O3" "-Os" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
 endif()
+set(QM_SPEED_SOURCES datafile/Scramble.cpp zip/Crc32.cpp zip/CheckedSink.cpp zip/EntryDecoder.cpp)
 
 # What users run is the same bytes whoever builds it, wherever: no link time in the PE header,
 # and no source or build folder in the code (__FILE__ in an assertion would bring one).
@@ -61,6 +70,22 @@ if(QM_WIN32 AND QM_SHIPPED_TREE)
   add_compile_options(
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}/=>")
+  # What users run imports kernel32, user32, gdi32, advapi32 and msvcrt only, the libraries that
+  # Windows takes from its system folder on every supported system (scripts/known-dlls.txt); the
+  # others (shell32, ole32, comdlg32, comctl32...) are loaded by full path and their functions
+  # looked up (platform/win32/SystemLibrary.h). Without CMake's longer default list, a call into
+  # one of them does not link.
+  set(CMAKE_C_STANDARD_LIBRARIES "-lkernel32 -luser32 -lgdi32 -ladvapi32")
+  set(CMAKE_CXX_STANDARD_LIBRARIES "-lkernel32 -luser32 -lgdi32 -ladvapi32")
+  # Each function and object in a section of its own, and the sections nothing refers to left
+  # out (39 KB of the setup stub). The linker keeps every unwind table, though, and with it the
+  # function it describes: a library member that comes in stays nearly whole (the C++ library's
+  # compiled std::string did, 27 KiB), so what a program does not call is kept from coming in.
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
+  # A link map beside each program's objects, where the link runs, for scripts/size-report.sh:
+  # where every byte comes from and which reference brought each library member in.
+  add_link_options("-Wl,-Map=$<TARGET_PROPERTY:BINARY_DIR>/$<TARGET_PROPERTY:NAME>.map")
 endif()
 
 # qm_add_tree_folder(DIR): adds DIR as this tree needs it. A Win32 tree builds its own programs
@@ -78,6 +103,15 @@ macro(qm_add_tree_folder qm_dir)
     endif()
   else()
     add_subdirectory(${qm_dir} EXCLUDE_FROM_ALL)
+    if(QM_SHIPPED_TREE)
+      foreach(qm_source IN LISTS QM_SPEED_SOURCES)
+        if(qm_source MATCHES "^${qm_dir}/[^/]+$")
+          # After the folder's -Os, so this one counts.
+          set_source_files_properties(${PROJECT_SOURCE_DIR}/${qm_source}
+            DIRECTORY ${PROJECT_SOURCE_DIR}/${qm_dir} PROPERTIES COMPILE_OPTIONS -O3)
+        endif()
+      endforeach()
+    endif()
   endif()
 endmacro()
 

@@ -31,8 +31,8 @@ inline constexpr char kPackageResourceName[] = "SETRES";
 inline constexpr char kFileListResourceName[] = "QMFILES";
 
 // The stub's own resources that the wizard shows, which qmpack check looks for: three bitmap
-// files as RT_RCDATA, the search clip as a resource of the type "AVI" (the animation control's),
-// and the window's icon (RT_GROUP_ICON).
+// files as RT_RCDATA (the side picture deflated: package/SidePicture.h), the search clip as a
+// resource of the type "AVI" (the animation control's), and the window's icon (RT_GROUP_ICON).
 inline constexpr char kHeaderGlyphResource[] = "QMHEADER";
 inline constexpr char kSidePictureResource[] = "QMSIDE";
 inline constexpr char kFolderGlyphResource[] = "QMFOLDER";

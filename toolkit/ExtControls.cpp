@@ -1,10 +1,10 @@
 #include "toolkit/ExtControls.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/BitmapReader.h"
 #include "base/Exception.h"
+#include "base/HexDigits.h"
 
 namespace qm::toolkit {
 
@@ -86,9 +86,7 @@ std::string RichView::SaveAsRichText() const {
     } else if (c == '\t') {
       rtf += "\\tab ";
     } else if (c < 0x20 || c > 0x7E) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\'%02x", c);
-      rtf += escaped;
+      rtf += "\\'" + platform::HexDigits(c, 2, platform::HexLetters::Lower);
     } else {
       rtf += static_cast<char>(c);
     }

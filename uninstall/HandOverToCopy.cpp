@@ -1,9 +1,8 @@
 #include "uninstall/HandOverToCopy.h"
 
-#include <cstdio>
-
 #include "base/AddSlash.h"
 #include "base/Exception.h"
+#include "base/HexDigits.h"
 #include "base/PathText.h"
 #include "base/Stream.h"
 #include "common/SystemFolders.h"
@@ -15,12 +14,6 @@ namespace {
 
 constexpr char kFolderStem[] = "QuillmarkUninstall-";
 constexpr int kFolderAttempts = 100;
-
-std::string Hex8(std::uint32_t value) {
-  char digits[9];  // eight hex digits and the terminating zero
-  std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(value));
-  return digits;
-}
 
 // Takes back the folder and the copy unless the copy started.
 class CopyInProgress {
@@ -70,7 +63,9 @@ bool HandOverToCopy(platform::Machine& machine, platform::SelfRemoval& selfRemov
   const std::uint32_t seed = machine.system.TickCount();
   for (int attempt = 0; attempt < kFolderAttempts && folder.empty(); ++attempt) {
     const std::string candidate =
-        temp + kFolderStem + Hex8(seed + static_cast<std::uint32_t>(attempt) * 0x9E3779B9u);
+        temp + kFolderStem +
+        platform::HexDigits(seed + static_cast<std::uint32_t>(attempt) * 0x9E3779B9u, 8,
+                            platform::HexLetters::Upper);
     if (machine.files.CreateNewFolder(candidate)) folder = candidate;
   }
   if (folder.empty()) return false;

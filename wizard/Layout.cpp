@@ -1,5 +1,8 @@
 #include "wizard/MainForm.h"
 
+#include "base/BitmapReader.h"
+#include "package/SidePicture.h"
+
 namespace qm::wizard {
 namespace {
 
@@ -17,6 +20,14 @@ constexpr toolkit::Color kLicenseBack = Rgb(247, 245, 244);
 constexpr toolkit::Color kProgressBack = Rgb(232, 230, 226);
 
 constexpr const char* kClickNext = "Click Next to continue, or Cancel to exit Setup.";
+
+// One of the program's own resources, whole (up to one byte past the largest bitmap file).
+std::vector<std::uint8_t> ResourceBytes(platform::System& system, const char* name) {
+  const std::unique_ptr<platform::Stream> resource = system.OpenResource(name);
+  platform::MemoryStream bytes;
+  platform::CopyAtMost(*resource, bytes, platform::kMaxBitmapFileBytes + 1);
+  return bytes.ReleaseBytes();
+}
 
 Font SansSerif(int height, toolkit::Color color, bool bold = false) {
   return Font{"MS Sans Serif", height, bold, color};
@@ -81,7 +92,8 @@ void TMainForm::LayoutHeaderAndFrame() {
 
   Image2.SetBounds(0, 65, 150, 313);
   Image2.SetAutoSize(true);
-  Image2.LoadFromStream(*machine_.system.OpenResource(kSidePictureResource));
+  Image2.LoadBitmap(
+      package::InflateSidePicture(ResourceBytes(machine_.system, kSidePictureResource)));
 
   PageControl1.SetBounds(150, 65, 410, 313);
   PageControl1.SetColor(kFormColor);

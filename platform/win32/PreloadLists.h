@@ -15,8 +15,11 @@ namespace qm::platform::win32 {
 inline constexpr const char* kSetupLibraries[] = {
     "msimg32.dll", "usp10.dll", "uxtheme.dll", "oleaut32.dll", "shlwapi.dll", "comctl32.dll",
     "msacm32.dll", "winmm.dll", "msvfw32.dll", "comdlg32.dll", "riched20.dll"};
-// The uninstaller and the demo product show message boxes; the uninstaller also uses the shell.
+// The uninstaller and the demo product show message boxes.
 inline constexpr const char* kMessageBoxLibraries[] = {"msimg32.dll", "usp10.dll", "uxtheme.dll",
                                                        "oleaut32.dll", "shlwapi.dll"};
+// The uninstaller also loads the shell, which loads the common controls by name.
+inline constexpr const char* kUninstallerLibraries[] = {
+    "msimg32.dll", "usp10.dll", "uxtheme.dll", "oleaut32.dll", "shlwapi.dll", "comctl32.dll"};
 
 }  // namespace qm::platform::win32

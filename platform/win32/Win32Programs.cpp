@@ -2,8 +2,6 @@
 
 #include "platform/win32/Handles.h"
 #include "platform/win32/WinApi.h"
-// After windows.h.
-#include <shellapi.h>
 
 #include <memory>
 #include <type_traits>
@@ -70,6 +68,7 @@ std::string Win32Programs::SystemFolder() { return win32::SystemFolderPath(); }
 
 std::unique_ptr<StartedProgram> Win32Programs::StartHidden(const std::string& program,
                                                            const std::string& parameters) {
+  if (libraries_.ShellExecuteExA == nullptr) return nullptr;
   SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
   // No shell error box: a start that fails is only reported to the caller.
@@ -78,7 +77,7 @@ std::unique_ptr<StartedProgram> Win32Programs::StartHidden(const std::string& pr
   info.lpFile = program.c_str();
   info.lpParameters = parameters.c_str();
   info.nShow = SW_HIDE;
-  if (!ShellExecuteExA(&info)) return nullptr;
+  if (!libraries_.ShellExecuteExA(&info)) return nullptr;
   // A start handed to a program already running (DDE) gives no process: it counts as ended.
   return std::make_unique<Win32StartedProgram>(KernelHandle(info.hProcess));
 }

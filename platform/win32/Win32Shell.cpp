@@ -3,17 +3,12 @@
 #include "platform/win32/WinApi.h"
 // After windows.h.
 #include <commdlg.h>
-#include <objbase.h>
-#include <shellapi.h>
-#include <shlobj.h>
 
 #include <memory>
 #include <type_traits>
 
 #include "base/AddSlash.h"
 #include "base/Exception.h"
-#include "platform/win32/ComScope.h"
-#include "platform/win32/Pidl.h"
 #include "platform/win32/RootWindow.h"
 #include "platform/win32/SystemLibrary.h"
 
@@ -103,7 +98,11 @@ int Win32Shell::MessageBox(const std::string& text, MessageKind kind, MessageBut
 }
 
 std::optional<std::string> Win32Shell::BrowseForFolder(const std::string& initialFolder) {
-  const ComScope com;
+  if (libraries_.SHBrowseForFolderA == nullptr || libraries_.SHGetPathFromIDListA == nullptr ||
+      libraries_.CoTaskMemFree == nullptr) {
+    throw Exception("Cannot load shell32.dll");
+  }
+  const ComScope com(libraries_);
   // The shell's interface fixes this buffer's size.
   std::string displayName(MAX_PATH, '\0');
   const std::string start = WithoutTrailingSlash(initialFolder);
@@ -115,10 +114,10 @@ std::optional<std::string> Win32Shell::BrowseForFolder(const std::string& initia
   info.ulFlags = BIF_RETURNONLYFSDIRS | (newerDialogs_ ? BIF_NEWDIALOGSTYLE : 0);
   info.lpfn = &OpenAtInitialFolder;
   info.lParam = !start.empty() && IsFolder(start) ? reinterpret_cast<LPARAM>(start.c_str()) : 0;
-  const Pidl chosen(SHBrowseForFolderA(&info));
+  const Pidl chosen(libraries_.SHBrowseForFolderA(&info), PidlDeleter{libraries_.CoTaskMemFree});
   if (!chosen) return std::nullopt;
   std::string path(MAX_PATH, '\0');
-  if (!SHGetPathFromIDListA(chosen.get(), path.data())) return std::nullopt;
+  if (!libraries_.SHGetPathFromIDListA(chosen.get(), path.data())) return std::nullopt;
   path.resize(lstrlenA(path.c_str()));
   if (path.empty()) return std::nullopt;
   AddSlash(path);
@@ -161,7 +160,10 @@ std::optional<std::string> Win32Shell::OpenFileDialog(const std::string& initial
 }
 
 int Win32Shell::ShellExecuteOpen(const std::string& file, int show) {
-  const HINSTANCE result = ShellExecuteA(nullptr, "open", file.c_str(), nullptr, nullptr, show);
+  // Without the shell, as ShellExecute itself reports a lack of resources.
+  if (libraries_.ShellExecuteA == nullptr) return 0;
+  const HINSTANCE result =
+      libraries_.ShellExecuteA(nullptr, "open", file.c_str(), nullptr, nullptr, show);
   return static_cast<int>(reinterpret_cast<INT_PTR>(result));
 }
 

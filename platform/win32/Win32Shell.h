@@ -2,11 +2,13 @@
 
 #include "platform/Shell.h"
 #include "platform/System.h"
+#include "platform/win32/ShellLibraries.h"
 
 namespace qm::platform::win32 {
 
 // Message boxes owned by the process's active window, the shell's folder browser and open-file
-// dialog, ShellExecute, the shell's link object and its special folders.
+// dialog, ShellExecute, the shell's link object and its special folders; the shell's and COM's
+// functions from their libraries in the system folder (ShellLibraries).
 class Win32Shell : public Shell {
  public:
   // The dialogs take the structures and flags of the version's shell.
@@ -27,6 +29,7 @@ class Win32Shell : public Shell {
  private:
   // Windows 2000 or a later NT: version 5 of the shell and the common dialogs.
   bool newerDialogs_;
+  ShellLibraries libraries_;
 };
 
 }  // namespace qm::platform::win32

@@ -1,16 +1,12 @@
 // The link object and the special folders of the Win32 shell.
 #include "platform/win32/WinApi.h"
 // After windows.h.
-#include <objbase.h>
 #include <shlguid.h>
-#include <shlobj.h>
 
 #include <array>
 
 #include "base/ItemIdList.h"
 #include "platform/win32/ComPtr.h"
-#include "platform/win32/ComScope.h"
-#include "platform/win32/Pidl.h"
 #include "platform/win32/Win32Shell.h"
 
 namespace qm::platform::win32 {
@@ -19,11 +15,12 @@ bool Win32Shell::SaveShellLink(const ShellLinkProperties& link, const std::strin
   // The shell walks a list by its sizes alone: a broken one would be read past its end.
   if (link.itemIdList && !IsWellFormedItemIdList(*link.itemIdList)) return false;
 
+  if (libraries_.CoCreateInstance == nullptr) return false;
   // Declared first, so the interfaces below are released before COM is uninitialised.
-  const ComScope com;
+  const ComScope com(libraries_);
   ComPtr<IShellLinkA> shellLink;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              shellLink.Receive()))) {
+  if (FAILED(libraries_.CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_IShellLinkA, shellLink.Receive()))) {
     return false;
   }
   ComPtr<IPersistFile> file;
@@ -50,13 +47,17 @@ bool Win32Shell::SaveShellLink(const ShellLinkProperties& link, const std::strin
 }
 
 std::string Win32Shell::SpecialFolderPath(int csidl) {
+  if (libraries_.SHGetSpecialFolderLocation == nullptr ||
+      libraries_.SHGetPathFromIDListA == nullptr || libraries_.CoTaskMemFree == nullptr) {
+    return {};
+  }
   ITEMIDLIST* located = nullptr;
-  const HRESULT result = SHGetSpecialFolderLocation(nullptr, csidl, &located);
-  const Pidl folder(located);
+  const HRESULT result = libraries_.SHGetSpecialFolderLocation(nullptr, csidl, &located);
+  const Pidl folder(located, PidlDeleter{libraries_.CoTaskMemFree});
   if (FAILED(result) || !folder) return {};
   // The call's contract fixes the buffer at MAX_PATH.
   std::array<char, MAX_PATH> path{};
-  if (!SHGetPathFromIDListA(folder.get(), path.data())) return {};
+  if (!libraries_.SHGetPathFromIDListA(folder.get(), path.data())) return {};
   return path.data();
 }
 

@@ -33,7 +33,7 @@ expect() {  # expect pass|fail TEXT CHECK-IMPORTS-ARGUMENTS...: TEXT (if any) mu
 }
 
 mkdir -p "$work"/{static,cxx,zlib,own,empty,mixed/sub,shipped,posix,ordinal,unknown} \
-  "$work"/{unanswered,subsystem5,system5,ancestor,toolhelp,movefile}
+  "$work"/{unanswered,subsystem5,system5,ancestor,toolhelp,movefile,shell}
 printf '#include <windows.h>\nint main(void){MessageBoxA(0,"a","b",0);return 0;}\n' >"$work/gui.c"
 printf '#include <string>\nint main(int c,char**){return (int)std::to_string(c).size();}\n' >"$work/cxx.cpp"
 printf '#include <zlib.h>\nint main(void){return (int)zlibVersion()[0];}\n' >"$work/zlib.c"
@@ -60,9 +60,12 @@ printf '#include <windows.h>\n#include <tlhelp32.h>\nint main(void){return Close
   >"$work/toolhelp.c"
 printf '#include <windows.h>\nint main(void){return MoveFileExA("a",0,MOVEFILE_DELAY_UNTIL_REBOOT);}\n' \
   >"$work/movefile.c"
-# An import by ordinal only, through an import library of our own: shell32.dll's 17, and
+# The shell, imported: a known library on the NT family, not established as one on the 95 family.
+printf '#include <windows.h>\n#include <shellapi.h>\nint main(void){return ShellExecuteA(0,0,"a",0,0,0)!=0;}\n' \
+  >"$work/shell.c"
+# An import by ordinal only, through an import library of our own: user32.dll's 17, and
 # comctl32.dll's 17 (InitCommonControls), a library that is not a known one everywhere.
-printf 'LIBRARY shell32.dll\nEXPORTS\nBySeventeen @17 NONAME\n' >"$work/ordinal.def"
+printf 'LIBRARY user32.dll\nEXPORTS\nBySeventeen @17 NONAME\n' >"$work/ordinal.def"
 printf 'LIBRARY comctl32.dll\nEXPORTS\nBySeventeen @17 NONAME\n' >"$work/unknown.def"
 printf 'void BySeventeen(void);\nint main(void){BySeventeen();return 0;}\n' >"$work/ordinal.c"
 
@@ -83,6 +86,7 @@ printf 'void BySeventeen(void);\nint main(void){BySeventeen();return 0;}\n' >"$w
   "$cc" -static -O1 "$work/ancestor.c" -o "$work/ancestor/Ancestor.exe" &&
   "$cc" -static -O1 "$work/toolhelp.c" -o "$work/toolhelp/Toolhelp.exe" &&
   "$cc" -static -O1 "$work/movefile.c" -o "$work/movefile/MoveFile.exe" &&
+  "$cc" -static -O1 "$work/shell.c" -o "$work/shell/Shell.exe" -lshell32 &&
   "$dlltool" -d "$work/ordinal.def" -l "$work/libordinal.a" &&
   "$cc" -static -O1 "$work/ordinal.c" "$work/libordinal.a" -o "$work/ordinal/Ordinal.exe" &&
   "$dlltool" -d "$work/unknown.def" -l "$work/libunknown.a" &&
@@ -139,8 +143,8 @@ expect fail "Gui.exe asks for subsystem version 5.0, newer than the 4.0 of Windo
   --shipped "$list" "$work/subsystem5"
 expect fail "Gui.exe asks for system version 5.0, newer than the 4.0 of Windows 95 and NT 4.0" \
   --shipped "$list" "$work/system5"
-expect fail "shell32.dll #17, which" --shipped "$list" "$work/ordinal"
-{ cat "$list"; echo "shell32.dll #17 NT4 95  # by ordinal"; echo "comctl32.dll #17 NT4 95"; } \
+expect fail "user32.dll #17, which" --shipped "$list" "$work/ordinal"
+{ cat "$list"; echo "user32.dll #17 NT4 95  # by ordinal"; echo "comctl32.dll #17 NT4 95"; } \
   >"$work/with-ordinal.txt"
 expect pass "" --shipped "$work/with-ordinal.txt" "$work/ordinal"
 
@@ -149,6 +153,9 @@ expect fail "Controls.exe imports comctl32.dll, which is not a known system libr
   --shipped "$work/with-ordinal.txt" "$work/unknown"
 expect fail "(not on 95 98 Me NT4 2000 Vista 7 8 8.1 10 11)" \
   --shipped "$work/with-ordinal.txt" "$work/unknown"
+# shell32.dll, whose function the list has: a known library on the NT family only.
+expect fail "Shell.exe imports SHELL32.dll, which is not a known system library on every supported Windows (not on 95 98 Me)" \
+  --shipped "$list" "$work/shell"
 # comctl32.dll is known on XP only: a list that has it everywhere passes the program.
 sed 's/^\([0-9A-Za-z.]*\): advapi32\.dll /\1: comctl32.dll advapi32.dll /' "$here/known-dlls.txt" \
   >"$work/known-with-controls.txt"

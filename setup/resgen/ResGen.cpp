@@ -1,5 +1,6 @@
 // Draws the window's own pictures and the find-file clip, and writes them as BMP, ICO and AVI
-// files for the resource compiler. Runs on the build machine.
+// files for the resource compiler, the side picture also deflated, as the stub carries it. Runs
+// on the build machine.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "base/ByteOrder.h"
 
@@ -329,6 +332,18 @@ std::vector<Canvas> FindFileFrames(const std::vector<Rgb>& palette) {
   return frames;
 }
 
+// The zlib format at the best compression, as the setup reads its side picture
+// (package/SidePicture.h).
+std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::vector<std::uint8_t> out(size);
+  if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), 9) != Z_OK) {
+    throw std::runtime_error("cannot deflate");
+  }
+  out.resize(size);
+  return out;
+}
+
 void Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -346,7 +361,9 @@ int main(int argc, char** argv) {
   try {
     const std::string folder = std::string(argv[1]) + "/";
     Write(folder + "header.bmp", Bmp(HeaderPicture()));
-    Write(folder + "side.bmp", Bmp(SidePicture()));
+    const std::vector<std::uint8_t> side = Bmp(SidePicture());
+    Write(folder + "side.bmp", side);
+    Write(folder + "side.bmp.zlib", Deflate(side));
     Write(folder + "folder.bmp", Bmp(FolderGlyph()));
     Write(folder + "setup.ico", Ico(HeaderPicture()));
     const std::vector<Rgb> palette = {

@@ -27,13 +27,15 @@ namespace fs = std::filesystem;
 // What each process loads under Wine 8 (Debian 12), measured with WINEDEBUG=-all,+pid,+loaddll
 // on the process (the log this test reads), in the order of the log:
 //   the setup, the whole journey: kernelbase kernel32 msvcrt ucrtbase sechost advapi32 zlib1
-//     version win32u user32 gdi32 rpcrt4 combase ole32 shcore shlwapi shell32 imm32 (so far the
-//     imports, before the program runs), msimg32 usp10 uxtheme winex11.drv oleaut32 comctl32
-//     winmm msacm32 msvfw32 compstui winspool.drv comdlg32 riched20 (its preloads)
-//   the demo product, started by Finish and from its folder: the same imports without shell32,
-//     then msimg32 usp10 uxtheme winex11.drv oleaut32 shcore shlwapi
-//   the uninstaller from the product's folder and its copy: the setup's imports, then msimg32
-//     usp10 uxtheme winex11.drv oleaut32
+//     version win32u user32 gdi32 imm32 (so far the imports, kernel32, user32, gdi32, advapi32
+//     and msvcrt, and theirs, before the program runs), then msimg32 usp10 uxtheme winex11.drv
+//     rpcrt4 combase ole32 oleaut32 shcore shlwapi comctl32 winmm msacm32 msvfw32 shell32
+//     compstui winspool.drv comdlg32 riched20 (its preloads and what they import, then shell32
+//     and ole32 again for the program itself)
+//   the demo product, started by Finish and from its folder: the same imports, then msimg32
+//     usp10 uxtheme winex11.drv rpcrt4 combase ole32 oleaut32 shcore shlwapi
+//   the uninstaller from the product's folder and its copy: the same imports, then the demo
+//     product's preloads and comctl32 shell32
 // Nothing else, and all of it from the system folder. Every library below is planted beside the
 // program under test, and Wine told to look for it in the program's folder first ("NAME=n,b").
 struct Planted {
@@ -44,6 +46,12 @@ const Planted kPlanted[] = {
     {"comctl32.dll", "the setup itself, for its controls"},
     {"riched20.dll", "the setup itself, for the licence"},
     {"comdlg32.dll", "the setup itself, for the open-file dialog of the manual choice"},
+    {"shell32.dll", "the setup and the uninstaller, for the shell's folders, links and starts"},
+    {"ole32.dll", "the setup and the uninstaller, for COM and the shell's link object"},
+    {"shlwapi.dll", "preloaded; the shell imports it"},
+    {"shcore.dll", "imported by Wine's shlwapi (and by Windows' from Windows 8.1)"},
+    {"rpcrt4.dll", "imported by ole32.dll (Wine's and Windows')"},
+    {"combase.dll", "imported by ole32.dll (Wine's, and Windows' from Windows 8)"},
     {"uxtheme.dll", "preloaded; Wine's user32 and common controls load it by name"},
     {"msimg32.dll", "preloaded; the common controls and the themes load it"},
     {"usp10.dll", "preloaded; the rich edit control imports it"},
@@ -74,18 +82,12 @@ const NotPlanted kNotPlanted[] = {
     {"gdi32.dll", kImported},
     {"advapi32.dll", kImported},
     {"msvcrt.dll", kImported},
-    {"shell32.dll", kImported},
-    {"ole32.dll", kImported},
     {"kernelbase.dll", "imported by Wine's kernel32 (and by Windows' from Windows 7)"},
     {"sechost.dll", "imported by Wine's advapi32 (and by Windows' from Windows 7)"},
     {"ucrtbase.dll", "imported by Wine's msvcrt and sechost"},
     {"win32u.dll", "imported by Wine's user32 and gdi32 (and by Windows' from Windows 10)"},
     {"zlib1.dll", "imported by Wine's user32; not a library of Windows"},
     {"version.dll", "imported by Wine's user32"},
-    {"rpcrt4.dll", "imported by Wine's ole32 (and by Windows')"},
-    {"combase.dll", "imported by Wine's ole32 (and by Windows' from Windows 8)"},
-    {"shlwapi.dll", "imported by Wine's shell32 (and by Windows')"},
-    {"shcore.dll", "imported by Wine's shlwapi (and by Windows' from Windows 8.1)"},
     {"imm32.dll", "loaded by name by Wine's user32 as it starts; a known library from Windows 7"},
     {"winex11.drv", "Wine's display driver, which user32 loads from the system folder"},
 };
@@ -338,7 +340,8 @@ TEST_F(PlantedLibrariesTest, PreloadsAnswerLoadsByNameWithoutSearching) {
     std::span<const char* const> files;
   };
   for (const List& list : {List{"setup", platform::win32::kSetupLibraries},
-                           List{"message-box", platform::win32::kMessageBoxLibraries}}) {
+                           List{"message-box", platform::win32::kMessageBoxLibraries},
+                           List{"uninstaller", platform::win32::kUninstallerLibraries}}) {
     SCOPED_TRACE(list.name);
     const std::string folder = std::string("C:\\") + list.name + "\\";
     std::string overrides;

@@ -1,6 +1,9 @@
 #include "tests/support/Bytes.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <stdexcept>
 
 #include "base/ByteOrder.h"
 #include "tests/support/TestPeBuilder.h"
@@ -11,6 +14,16 @@ using platform::PutU16;
 using platform::PutU32;
 
 Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Deflated(const Bytes& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  Bytes out(size);
+  if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), 9) != Z_OK) {
+    throw std::runtime_error("compress2 failed");
+  }
+  out.resize(size);
+  return out;
+}
 
 Bytes MakeBitmap(const BitmapShape& s) {
   const bool core = s.headerSize == 12;

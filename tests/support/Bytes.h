@@ -31,4 +31,7 @@ Bytes MakeDll(const std::vector<std::string>& exportNames);
 
 Bytes ToBytes(const std::string& text);
 
+// The bytes in the zlib format (RFC 1950), as the stub carries its side picture.
+Bytes Deflated(const Bytes& bytes);
+
 }  // namespace qm::test

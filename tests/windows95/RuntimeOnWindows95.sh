@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The shipped compiler's runtime on the Windows 95 family's failing wide stubs: a program built as
-# the shipped programs are (win32-thread MinGW, static, their RuntimeSemaphores.cpp) with every
+# the shipped programs are (win32-thread MinGW, static, the runtime objects they link) with every
 # wide kernel32 call it imports answered by a stub that fails (WideStubs.cpp), checked to import
 # none of them any more, then run under Wine; its lines must be what a working runtime prints.
 #   RuntimeOnWindows95.sh        (QM_WINE_TEMPLATE, QM_WINE_PREFIXES as for RunWineTest.sh)
@@ -15,6 +15,8 @@ trap 'rm -rf "$work"' EXIT
 
 "$cxx" -std=c++20 -O3 -static -I"$root" "$here/RuntimeProbe.cpp" "$here/WideStubs.cpp" \
   "$here/StubCalls.cpp" "$root/platform/win32/RuntimeSemaphores.cpp" \
+  "$root/platform/win32/PlainTerminateHandler.cpp" "$root/platform/win32/NoRandomDevice.cpp" \
+  "$root/platform/win32/SsoStringMembers.cpp" \
   -o "$work/RuntimeOn95.exe" || { echo "cannot build the probe"; exit 1; }
 
 # Of kernel32's wide calls only the two that Windows 95 implements may be left.

@@ -5,7 +5,7 @@
 
 #include "base/Windows1252.h"
 #include "platform/win32/AvailableCores.h"
-#include "platform/win32/RunningProgram.h"
+#include "platform/win32/RunningProgramFile.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "tools/qmpack/CommandLine.h"
 #include "tools/qmpack/StandardOutput.h"

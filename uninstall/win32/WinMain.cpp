@@ -19,7 +19,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Before anything can load a library by name: the uninstaller runs from the product's folder
   // and its copy from a folder of its own, and neither may take a library from there.
   NarrowLibrarySearch();
-  const PreloadedSystemLibraries libraries(kMessageBoxLibraries);
+  const PreloadedSystemLibraries libraries(kUninstallerLibraries);
   Win32Machine real(ReadWindowsVersion());
   Win32SelfRemoval selfRemoval(real.system.GetVersion(), real.files);
   qm::uninstall::win32::ThreadMessagePump pump;

@@ -8,6 +8,7 @@
 #include "base/ByteOrder.h"
 #include "base/Exception.h"
 #include "package/PackageNames.h"
+#include "package/SidePicture.h"
 #include "pefile/ResourceTable.h"
 #include "pefile/Signature.h"
 #include "tools/qmpack/check/PackageCheck.h"
@@ -65,7 +66,12 @@ void CheckBitmapResource(const std::vector<ResourceEntry>& resources, const char
     return;
   }
   try {
-    platform::ReadBitmapInfo(*e->data);
+    // The side picture is stored deflated, and read by the setup as it inflates.
+    if (std::string(name) == package::kSidePictureResource) {
+      platform::ReadBitmapInfo(package::InflateSidePicture(*e->data));
+    } else {
+      platform::ReadBitmapInfo(*e->data);
+    }
   } catch (const EInvalidBitmap& error) {
     findings.Problem(shown + " is not a bitmap the setup can show (" + error.Reason() + ").");
   }

@@ -25,6 +25,9 @@ using Kind = Findings::Kind;
 using zip::WriteZip;
 
 Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes FirstHalf(const Bytes& bytes) {
+  return Bytes(bytes.begin(), bytes.begin() + bytes.size() / 2);
+}
 Bytes TextPayload(const std::string& text) { return Of(text + '\0'); }
 
 // An archive of the named files, as qmpack writes one.
@@ -477,6 +480,18 @@ TEST(CheckSetupProgram, FindsTheStubsMissingOrBrokenResourcesAndChecksThePackage
     std::vector<Expected> expected;  // after the warning that it is not signed
   } cases[] = {
       {"the stub as it should be", StubResources(), {}},
+      {"the side picture deflated, as the stub carries it",
+       Change(StubResources(), u"QMSIDE", qm::test::Deflated(qm::test::MakeBitmap(150, 313))),
+       {}},
+      {"a deflated side picture that is cut short",
+       Change(StubResources(), u"QMSIDE",
+              FirstHalf(qm::test::Deflated(qm::test::MakeBitmap(150, 313)))),
+       {{Kind::Problem,
+         "the stub's RCDATA QMSIDE is not a bitmap the setup can show (its deflated bitmap ends "
+         "before its stream does)"}}},
+      {"a deflated side picture that is no bitmap",
+       Change(StubResources(), u"QMSIDE", qm::test::Deflated(Of("BM?"))),
+       {{Kind::Problem, "the stub's RCDATA QMSIDE is not a bitmap the setup can show"}}},
       {"no side picture",
        Change(StubResources(), u"QMSIDE", std::nullopt),
        {{Kind::Problem,
