@@ -250,7 +250,7 @@ class JourneyTest : public WizardTest {
   // After the uninstallation the prefix is as it was before the setup ran, but for `remnants`
   // (lines of the snapshots' difference, files without their sizes) and for what neither the
   // setup nor the uninstaller writes: the harness's own files, and what Wine writes of its own
-  // (the fonts, the display devices).
+  // (the fonts, the display devices, its debugger's settings).
   void ExpectOnly(const std::vector<std::string>& remnants) {
     struct Noise {
       const char* part;
@@ -265,6 +265,10 @@ class JourneyTest : public WizardTest {
         {" hklm\\software\\microsoft\\windows\\currentversion\\fonts",
          "the same, where the Windows 95 family keeps them"},
         {" hkcu\\software\\wine\\fonts", "the same, for the user"},
+        // Measured under load: Wine's device host at times crashes in its own device creation,
+        // and Wine's debugger and its console host write their settings.
+        {" hkcu\\software\\wine\\winedbg", "Wine's debugger, started for that crash"},
+        {" hkcu\\console", "the console host of that debugger"},
     };
     std::vector<std::string> left;
     for (std::string line : SnapshotDifference(beforeSetup, SnapshotPrefix(prefix))) {

@@ -222,6 +222,13 @@ RunResult WineProcess::Wait(std::chrono::milliseconds timeout) {
   }
   result.output = state_->child->Output();
   result.errors = state_->child->Errors();
+  // A crash of any process of the prefix (one of Wine's own among them) shows in the test's
+  // output with the debugger's backtrace, which Wine prints on the standard output.
+  if (result.errors.find("wine: Unhandled") != std::string::npos) {
+    std::cerr << "Wine reports an unhandled exception in " << state_->prefix.string() << ":\n"
+              << result.errors << "\n"
+              << result.output << "\n";
+  }
   state_->token.reset();
   return result;
 }
