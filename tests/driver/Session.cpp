@@ -561,6 +561,11 @@ void Session::Screenshot(const std::vector<std::string>& args, std::string& out)
   }
   RgbImage image;
   if (args.size() == 2 && args[1] == "screen") {
+    // A dialog the program has just opened (the open-file one) paints its controls only once
+    // its queue is idle: every window of the program paints now, or the picture has black holes.
+    if (main_ && IsWindow(main_)) {
+      for (HWND window : TopLevelWindows("", pid_)) PaintNow(window);
+    }
     image = CaptureScreen();
   } else if (args.size() == 2) {
     RECT area;
@@ -568,10 +573,8 @@ void Session::Screenshot(const std::vector<std::string>& args, std::string& out)
     image = CaptureScreen(area);
   } else {
     HWND window = Main();
-    RoundTrip(window);
     // Let the program paint what the last command changed before its pixels are read.
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    RoundTrip(window);
+    PaintNow(window);
     RECT area;
     GetWindowRect(window, &area);
     image = CaptureScreen(area);

@@ -135,4 +135,11 @@ void RoundTrip(HWND window, unsigned timeoutMs) {
   }
 }
 
+void PaintNow(HWND window) {
+  RoundTrip(window);
+  RedrawWindow(window, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  RoundTrip(window);
+}
+
 }  // namespace qm::driver

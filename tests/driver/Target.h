@@ -46,4 +46,8 @@ bool WaitFor(unsigned timeoutMs, const std::function<bool()>& found);
 // WM_NULL); throws when it does not answer within the timeout.
 void RoundTrip(HWND window, unsigned timeoutMs = 10000);
 
+// Has the window and its children paint what is invalid now, then waits for its thread (before
+// a screenshot: painting otherwise waits until the program's queue is idle).
+void PaintNow(HWND window);
+
 }  // namespace qm::driver
