@@ -7,6 +7,7 @@
 
 #include "package/PackageNames.h"
 #include "pefile/PeImage.h"
+#include "pefile/ResourceRewriter.h"
 #include "pefile/VersionInfo.h"
 
 namespace qm::pefile {
@@ -30,6 +31,11 @@ std::optional<std::vector<std::uint8_t>> FindRcData(const PeImage& program,
 // EmbedRcData and FindRcData for the setup's package, "SETRES".
 std::vector<std::uint8_t> EmbedPackage(const PeImage& stub, std::vector<std::uint8_t> package,
                                        const VersionTexts& texts);
+// EmbedPackage for a package of any size, which is never held whole: the program laid out for a
+// package of size bytes, which WriteRewrittenImage copies in from a stream as it writes the
+// file, where EmbedPackage would have put them: the same bytes.
+RewrittenImage LayOutPackageProgram(const PeImage& stub, std::uint32_t size,
+                                    const VersionTexts& texts);
 std::optional<std::vector<std::uint8_t>> FindPackageResource(const PeImage& program);
 
 // True when bytes start like a PE program ("MZ"), where a container never does.

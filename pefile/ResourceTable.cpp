@@ -172,8 +172,8 @@ std::size_t CountNamed(const std::vector<T>& items, IdOf idOf) {
 
 }  // namespace
 
-std::vector<std::uint8_t> BuildResourceSection(const std::vector<ResourceEntry>& entries,
-                                               std::uint32_t sectionRva) {
+ResourceSection LayOutResourceSection(const std::vector<ResourceEntry>& entries,
+                                      std::uint32_t sectionRva, StreamedResource streamed) {
   // Group into the three levels, each sorted as the loader expects.
   std::vector<TypeNode> types;
   for (const ResourceEntry& e : entries) {
@@ -265,29 +265,64 @@ std::vector<std::uint8_t> BuildResourceSection(const std::vector<ResourceEntry>&
     }
   }
 
+  // The data, after the tree: into b up to the streamed data, into the tail after it, at the
+  // offsets they have in the section as written.
+  ResourceSection section;
+  std::vector<std::uint8_t>* run = &b;
+  std::uint64_t runStart = 0;  // the section offset of run's first byte
+  const auto end = [&] { return runStart + run->size(); };
+  const auto align = [&] {
+    while (end() % 8 != 0) run->push_back(0);
+  };
+  std::uint32_t streamedAt = 0;
   std::map<const std::vector<std::uint8_t>*, std::uint32_t> dataOffsets;
   for (std::size_t i = 0; i < leaves.size(); ++i) {
     const ResourceEntry& e = *leaves[i];
-    static const std::vector<std::uint8_t> kEmpty;
-    const std::vector<std::uint8_t>& data = e.data ? *e.data : kEmpty;
-    auto found = dataOffsets.find(&data);
-    if (found == dataOffsets.end()) {
-      PadTo(b, 8);
-      if (b.size() + data.size() > 0x7FFFFFFFu) throw Exception("The resources are too large.");
-      found = dataOffsets.emplace(&data, static_cast<std::uint32_t>(b.size())).first;
-      b.insert(b.end(), data.begin(), data.end());
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    if (streamed.data != nullptr && e.data.get() == streamed.data) {
+      if (run != &section.tail) {
+        align();
+        streamedAt = static_cast<std::uint32_t>(end());
+        section.streamedSize = streamed.size;
+        runStart = end() + streamed.size;
+        run = &section.tail;
+      }
+      offset = streamedAt;
+      size = streamed.size;
+    } else {
+      static const std::vector<std::uint8_t> kEmpty;
+      const std::vector<std::uint8_t>& data = e.data ? *e.data : kEmpty;
+      auto found = dataOffsets.find(&data);
+      if (found == dataOffsets.end()) {
+        align();
+        if (end() + data.size() > 0x7FFFFFFFu) throw Exception("The resources are too large.");
+        found = dataOffsets.emplace(&data, static_cast<std::uint32_t>(end())).first;
+        run->insert(run->end(), data.begin(), data.end());
+      }
+      offset = found->second;
+      size = static_cast<std::uint32_t>(data.size());
     }
+    if (end() > 0x7FFFFFFFu) throw Exception("The resources are too large.");
     const std::uint32_t leaf = leafAt + 16 * static_cast<std::uint32_t>(i);
-    PutU32(b, leaf, sectionRva + found->second);
-    PutU32(b, leaf + 4, static_cast<std::uint32_t>(data.size()));
+    PutU32(b, leaf, sectionRva + offset);
+    PutU32(b, leaf + 4, size);
     PutU32(b, leaf + 8, e.codePage);
   }
   // Data of no bytes still needs an address inside the section: when the last data is empty, the
   // section would end exactly where it begins, and a reader finds no section there.
-  const bool endsAtData = std::any_of(dataOffsets.begin(), dataOffsets.end(),
-                                      [&](const auto& d) { return d.second == b.size(); });
-  if (endsAtData) b.resize(b.size() + 8, 0);
-  return b;
+  const bool endsAtData =
+      std::any_of(dataOffsets.begin(), dataOffsets.end(),
+                  [&](const auto& d) { return d.second == end() && d.first->empty(); }) ||
+      (run == &section.tail && section.streamedSize == 0 && section.tail.empty());
+  if (endsAtData) run->resize(run->size() + 8, 0);
+  section.head = std::move(b);
+  return section;
+}
+
+std::vector<std::uint8_t> BuildResourceSection(const std::vector<ResourceEntry>& entries,
+                                               std::uint32_t sectionRva) {
+  return std::move(LayOutResourceSection(entries, sectionRva).head);
 }
 
 }  // namespace qm::pefile
