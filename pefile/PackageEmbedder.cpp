@@ -98,6 +98,25 @@ std::optional<std::vector<std::uint8_t>> FindPackageResource(const PeImage& prog
   return FindRcData(program, kPackageResourceName);
 }
 
+PeImage ReadProgramHead(platform::Stream& file) {
+  // Far more than the headers of any program take.
+  constexpr std::int64_t kHead = 1 << 20;
+  const std::int64_t size = file.Size();
+  std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min(size, kHead)));
+  file.SetPosition(0);
+  const auto got = platform::ReadFully(file, head.data(), static_cast<std::int32_t>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return PeImage(std::move(head), static_cast<std::uint64_t>(size));
+}
+
+std::optional<ResourcePlace> FindRcDataPlace(const PeImage& head, platform::Stream& file,
+                                             const std::string& name) {
+  for (ResourcePlace& place : ReadResourcePlaces(head, file)) {
+    if (place.type.Matches(kRcData) && place.name.Matches(ResourceId::Text(name))) return place;
+  }
+  return std::nullopt;
+}
+
 bool LooksLikeProgram(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z';
 }

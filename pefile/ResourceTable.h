@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Stream.h"
 #include "pefile/PeImage.h"
 
 namespace qm::pefile {
@@ -49,6 +50,21 @@ struct StreamedResource {
 // The leaves of the image's resource tree, in directory order; empty when it has none. A tree
 // that leaves its section, is not three levels deep, or reuses a directory is refused.
 std::vector<ResourceEntry> ReadResources(const PeImage& image);
+
+// A leaf of the tree with where its data lies in the file, instead of the data.
+struct ResourcePlace {
+  ResourceId type;
+  ResourceId name;
+  std::uint32_t language = 0;
+  std::uint32_t codePage = 0;
+  std::uint64_t offset = 0;  // in the file
+  std::uint32_t size = 0;
+};
+
+// The same leaves for a program too large to read whole: image holds its head (the headers at
+// least), the tree is read from file in pieces and the data not at all; refused as ReadResources
+// refuses.
+std::vector<ResourcePlace> ReadResourcePlaces(const PeImage& image, platform::Stream& file);
 
 // A resource section in the order it is written: the bytes before the streamed entry's data
 // (all of them when there is none), that data's size, and the bytes after it.
