@@ -560,13 +560,23 @@ TEST(BuildCommandLine, BuildsIntoTheStubAndReadsThePackageBack) {
   const pefile::PeImage program(test::ReadAll(f.Path() / "Setup.exe"));
   EXPECT_EQ(pefile::FindPackageResource(program), test::ReadAll(f.Path() / "Setup.000"));
   {
-    const ContainerSource source(host.context, (f.Path() / "Setup.exe").string());
+    // Read where it lies in the program: the same records, the offsets inside the package.
+    ContainerSource source(host.context, (f.Path() / "Setup.exe").string());
     EXPECT_TRUE(source.FromProgram());
-    EXPECT_EQ(TextRecord(files, source.Path(), "AppName"), "Velko Caf\xE9");
+    EXPECT_EQ(source.Container().ReadString("Setup", "AppName", ""), "Velko Caf\xE9");
+    datafile::TDataFile package(files, (f.Path() / "Setup.000").string());
+    const auto inside = source.Container().Entries();
+    const auto alone = package.Entries();
+    ASSERT_EQ(inside.size(), alone.size());
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+      EXPECT_EQ(inside[i].offset, alone[i].offset);
+      EXPECT_EQ(inside[i].ident, alone[i].ident);
+      EXPECT_EQ(inside[i].size, alone[i].size);
+    }
   }
-  const ContainerSource plain(host.context, (f.Path() / "Setup.000").string());
+  ContainerSource plain(host.context, (f.Path() / "Setup.000").string());
   EXPECT_FALSE(plain.FromProgram());
-  EXPECT_EQ(plain.Path(), (f.Path() / "Setup.000").string());
+  EXPECT_EQ(plain.Container().FileName(), (f.Path() / "Setup.000").string());
   std::size_t left = 0;
   for (const auto& e : fs::directory_iterator(f.Path())) left += e.path().filename() != "in";
   EXPECT_EQ(left, 4u);  // the two stubs, Setup.exe, Setup.000: no temporary files
