@@ -291,7 +291,7 @@ void ArchiveWriter::Add(ZipSources& sources, const ZipOptions& options) {
   const unsigned workers = std::clamp(options.workers, 1u, kMaxZipWorkers);
   DeflatePool pool(workers, options.level);
   // A block in flight holds its input, its dictionary and its output: some 300 KB.
-  constexpr std::size_t kMaxInFlight = 96;
+  constexpr std::size_t kMaxInFlight = 64;
   const std::size_t inFlightLimit =
       workers == 1 ? 1 : std::min(4 * std::size_t{workers} + 4, kMaxInFlight);
   BlockReader reader(sources);

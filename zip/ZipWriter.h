@@ -62,7 +62,7 @@ struct ZipOptions {
   std::function<void(const ZipProgress&)> progress;
 };
 
-// At most this many deflate at once, so that their blocks and deflaters stay within some 40 MB.
+// At most this many deflate at once, so that their blocks and deflaters stay within some 30 MB.
 inline constexpr unsigned kMaxZipWorkers = 32;
 
 // One worker per core; at least one.
