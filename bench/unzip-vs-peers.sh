@@ -1,29 +1,30 @@
 #!/usr/bin/env bash
-# The setup's extractor (qmunzip, a Release build made here) against Info-ZIP's `unzip -o -q -j`
-# and `bsdtar -xf`, on the same four archives, each into a fresh folder on the same file system:
-# an application-like archive (Wine's i386 DLLs and text documents, about 70 MB in some two
-# thousand files), 20,000 small files, one 200 MB file, and one 200 MB stored file. Medians of 5
-# alternating runs after a warm-up; throughputs as ratios to each peer; peak memory of each.
-# Usage: unzip-vs-peers.sh SOURCE_TREE RELEASE_BUILD_DIR [WORKDIR]
+# The setup's extractor (qmunzip) against Info-ZIP's `unzip -o -q -j` and `bsdtar -xf`, on the
+# same four archives, each into a fresh folder on the same file system: an application-like
+# archive (Wine's i386 DLLs and text documents, about 70 MB in some two thousand files), 20,000
+# small files, one 200 MB file, and one 200 MB stored file. Medians of 5 alternating runs after a
+# warm-up; throughputs as ratios to each peer; peak memory of each.
+# QM_BENCH_SMOKE=1: archives of a hundredth of those sizes, one run, the figures without the
+# targets.
+# Usage: unzip-vs-peers.sh QMUNZIP [WORKDIR]   (use a Release build of qmunzip)
 set -euo pipefail
-src=${1:?usage: unzip-vs-peers.sh SOURCE_TREE RELEASE_BUILD_DIR [WORKDIR]}
-release=${2:?usage: unzip-vs-peers.sh SOURCE_TREE RELEASE_BUILD_DIR [WORKDIR]}
-cmake -S "$src" -B "$release" -DCMAKE_BUILD_TYPE=Release -DQM_WITH_WIN32=OFF >/dev/null
-cmake --build "$release" --target qmunzip -j 8 >/dev/null
-qmunzip=$release/bin/qmunzip
+qmunzip=${1:?usage: unzip-vs-peers.sh QMUNZIP [WORKDIR]}
 # A folder of the run's own, inside WORKDIR when given: only that folder is removed afterwards.
-if [ -n "${3:-}" ]; then
-  mkdir -p "$3"
-  work=$(mktemp -d -p "$3")
+if [ -n "${2:-}" ]; then
+  mkdir -p "$2"
+  work=$(mktemp -d -p "$2")
 else
   work=$(mktemp -d)
 fi
 trap 'rm -rf "$work"' EXIT
+smoke=${QM_BENCH_SMOKE:-0}
+rounds=5 scale=1
+if [ "$smoke" = 1 ]; then rounds=1 scale=100; fi
 
 dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
-python3 - "$work" "$dlls" <<'PY'
+python3 - "$work" "$dlls" "$scale" <<'PY'
 import glob, os, random, shutil, sys
-work, dlls = sys.argv[1], sys.argv[2]
+work, dlls, scale = sys.argv[1], sys.argv[2], int(sys.argv[3])
 random.seed(1)
 words = [''.join(random.choice('etaoinshrdlucmfwyp') for _ in range(random.randint(2, 10)))
          for _ in range(4000)]
@@ -43,30 +44,30 @@ app = os.path.join(work, 'app')
 total = 0
 for dll in sorted(glob.glob(os.path.join(dlls, '*.dll')), key=os.path.getsize):
     size = os.path.getsize(dll)
-    if total + size > 55 * 2**20:
+    if total + size > 55 * 2**20 // scale:
         break
     folder = 'bin' if len(os.path.basename(dll)) % 3 else 'bin/plugins'
     os.makedirs(os.path.join(app, folder), exist_ok=True)
     shutil.copyfile(dll, os.path.join(app, folder, os.path.basename(dll)))
     total += size
 i = 0
-while total < 70 * 2**20:
+while total < 70 * 2**20 // scale:
     size = random.choice([1500, 4000, 9000, 20000])
     put(os.path.join(app, 'docs', 'part%d' % (i % 9), 'topic%04d.txt' % i), text(size))
     total += size
     i += 1
 # 20,000 small files in 20 folders.
-for i in range(20000):
+for i in range(20000 // scale):
     put(os.path.join(work, 'small', 'd%02d' % (i % 20), 'f%05d.txt' % i),
         text(random.randint(200, 3000)))
 # One 200 MB file: text with a run of noise every few megabytes.
 with open(os.path.join(work, 'large.bin'), 'wb') as f:
     chunk = text(4 * 2**20)
-    for i in range(50):
+    for i in range(max(1, 50 // scale)):
         f.write(chunk[:3 * 2**20] + random.randbytes(2**20))
 # One 200 MB file that deflate cannot shrink, stored.
 with open(os.path.join(work, 'stored.bin'), 'wb') as f:
-    for i in range(50):
+    for i in range(max(1, 50 // scale)):
         f.write(random.randbytes(4 * 2**20))
 PY
 (cd "$work/app" && zip -q -r ../app.zip .)
@@ -75,7 +76,7 @@ PY
 rm -rf "$work/app" "$work/small" "$work/large.bin" "$work/stored.bin"
 
 now() { date +%s.%N; }
-median() { sort -g | sed -n 3p; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 tools=(qmunzip unzip bsdtar)
 extract() {  # TOOL ARCHIVE FOLDER [COMMAND THAT RUNS IT ...]
   local tool=$1 archive=$2 folder=$3
@@ -93,7 +94,7 @@ for name in app small large stored; do
   bytes=$(unzip -Zt "$archive" | sed -n 's/.* \([0-9]*\) bytes uncompressed.*/\1/p')
   files=$(unzip -Z1 "$archive" | grep -vc '/$')
   declare -A times=()
-  for round in 0 1 2 3 4 5; do  # round 0 warms the cache and is not counted
+  for ((round = 0; round <= rounds; round++)); do  # round 0 warms the cache and is not counted
     for tool in "${tools[@]}"; do
       # The last run's output gone and the disk's backlog written, so no run pays for another's.
       rm -rf "$out" && mkdir "$out" && sync
@@ -124,6 +125,10 @@ for name in app small large stored; do
   vs_unzip=$(echo "scale=3; ${med[unzip]} / ${med[qmunzip]}" | bc)
   vs_bsdtar=$(echo "scale=3; ${med[bsdtar]} / ${med[qmunzip]}" | bc)
   echo "        throughput ratio: qmunzip/unzip $vs_unzip, qmunzip/bsdtar $vs_bsdtar (faster peer: $faster)"
+  if [ "$smoke" = 1 ]; then
+    unset times med mem
+    continue
+  fi
   goal=1.0
   [ "$name" = stored ] && goal=0.95
   best=$(echo "${med[$faster]} / ${med[qmunzip]}" | bc -l)
