@@ -104,6 +104,7 @@ class BlockReader {
  public:
   struct Piece {
     std::size_t entry = 0;
+    const ZipSource* atHand = nullptr;  // a source of Last(), kept by the writer
     bool first = false;
     std::shared_ptr<DeflateBlock> block;
   };
@@ -124,19 +125,15 @@ class BlockReader {
     }
     const std::size_t entry = firstTaken_ + taken_.size() - 1;
     const ZipSource& source = taken_.back();
-    Piece piece;
-    piece.entry = entry;
-    if (const std::vector<std::uint8_t>* bytes = source.bytes) {
-      // Bytes at hand go to the deflater as one block, one raw deflate stream of them all: the
-      // bytes qmpack wrote for its uninstaller when it was added to a finished archive.
-      piece.first = true;
-      piece.block = Fresh();
-      piece.block->dictionary.clear();
-      piece.block->input.assign(bytes->begin(), bytes->end());
-      piece.block->last = true;
+    if (source.bytes != nullptr) {
+      Piece piece = AtHand(source);
+      piece.entry = entry;
+      piece.atHand = nullptr;
       open_ = false;
       return piece;
     }
+    Piece piece;
+    piece.entry = entry;
     piece.first = !file_;
     if (!file_) file_ = Open(source);
     piece.block = Fresh();
@@ -154,6 +151,19 @@ class BlockReader {
     } else {
       dictionary_.assign(block.input.end() - kDeflateWindow, block.input.end());
     }
+    return piece;
+  }
+
+  // Bytes at hand go to the deflater as one block, one raw deflate stream of them all: the bytes
+  // qmpack wrote for its uninstaller when it was added to a finished archive.
+  Piece AtHand(const ZipSource& source) {
+    Piece piece;
+    piece.atHand = &source;
+    piece.first = true;
+    piece.block = Fresh();
+    piece.block->dictionary.clear();
+    piece.block->input.assign(source.bytes->begin(), source.bytes->end());
+    piece.block->last = true;
     return piece;
   }
 
@@ -295,6 +305,14 @@ void ArchiveWriter::Add(ZipSources& sources, const ZipOptions& options) {
   const std::size_t inFlightLimit =
       workers == 1 ? 1 : std::min(4 * std::size_t{workers} + 4, kMaxInFlight);
   BlockReader reader(sources);
+  // Submitted first, written last.
+  const std::vector<ZipSource> lastSources = sources.Last();
+  std::deque<BlockReader::Piece> last;
+  for (const ZipSource& s : lastSources) {
+    if (s.bytes == nullptr) throw Exception("The path \"" + s.name + "\" has no bytes at hand.");
+    last.push_back(reader.AtHand(s));
+    pool.Submit(last.back().block);
+  }
   std::deque<BlockReader::Piece> inFlight;
   ZipProgress progress;
   std::uint64_t offset = 0;
@@ -303,7 +321,11 @@ void ArchiveWriter::Add(ZipSources& sources, const ZipOptions& options) {
   for (;;) {
     while (inFlight.size() < inFlightLimit) {
       std::optional<BlockReader::Piece> piece = reader.Next();
-      if (!piece) break;
+      if (!piece) {
+        for (BlockReader::Piece& p : last) inFlight.push_back(std::move(p));
+        last.clear();
+        break;
+      }
       pool.Submit(piece->block);
       inFlight.push_back(std::move(*piece));
     }
@@ -313,7 +335,7 @@ void ArchiveWriter::Add(ZipSources& sources, const ZipOptions& options) {
     pool.Wait(*piece.block);
     const DeflateBlock& block = *piece.block;
     if (block.error) std::rethrow_exception(block.error);
-    const ZipSource& s = reader.Source(piece.entry);
+    const ZipSource& s = piece.atHand != nullptr ? *piece.atHand : reader.Source(piece.entry);
     if (piece.first && s.name.size() > 0xFFFF) {
       throw Exception("The path \"" + Shown(s) + "\" is too long.");
     }
@@ -330,7 +352,7 @@ void ArchiveWriter::Add(ZipSources& sources, const ZipOptions& options) {
       CheckSize();
       central_.push_back({s.name, s.readOnly, one, at - base_});
       const bool atHand = s.bytes != nullptr;
-      reader.Written(piece.entry);
+      if (piece.atHand == nullptr) reader.Written(piece.entry);
       reader.Recycle(std::move(piece.block));
       if (atHand) continue;
       progress.bytesDone += block.input.size();

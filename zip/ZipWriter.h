@@ -39,6 +39,10 @@ class ZipSources {
   virtual ~ZipSources() = default;
   // The next file, or none after the last.
   virtual std::optional<ZipSource> Next() = 0;
+  // Sources with their bytes at hand that go after all of Next's, asked for once at the start:
+  // each is deflated from then on beside the files, so that a large one (a program made for the
+  // package) is not left for the end. The archive is the same as with them last from Next.
+  virtual std::vector<ZipSource> Last() { return {}; }
 };
 
 // The sources of a list, in its order.

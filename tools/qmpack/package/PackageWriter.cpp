@@ -17,17 +17,18 @@ void WriteBytes(datafile::TDataFile& container, const std::string& record,
   container.WriteData(kSetupSection, record, bytes.data(), static_cast<std::int32_t>(bytes.size()));
 }
 
-// A folder's files, or none, then the package's uninstaller when it has one.
+// A folder's files, or none, then the package's uninstaller when it has one, which deflates beside
+// the files from the start.
 class PackageSources : public zip::ZipSources {
  public:
   PackageSources(zip::ZipSources* files, const std::optional<zip::ZipSource>& last)
       : files_(files), last_(last) {}
   std::optional<zip::ZipSource> Next() override {
-    if (files_ != nullptr) {
-      if (std::optional<zip::ZipSource> next = files_->Next()) return next;
-      files_ = nullptr;
-    }
-    return std::exchange(last_, std::nullopt);
+    return files_ != nullptr ? files_->Next() : std::nullopt;
+  }
+  std::vector<zip::ZipSource> Last() override {
+    if (!last_) return {};
+    return {*last_};
   }
 
  private:

@@ -427,6 +427,43 @@ TEST(ZipWriter, TakesEachSourceAsItsTurnComes) {
   }
 }
 
+// Sources with bytes at hand given as Last are deflated from the start but written after the
+// others: the archive is the one with them at the end of the list.
+class WithLast : public zip::ZipSourceList {
+ public:
+  WithLast(const std::vector<ZipSource>& files, std::vector<ZipSource> last)
+      : ZipSourceList(files), last_(std::move(last)) {}
+  std::vector<ZipSource> Last() override { return last_; }
+
+ private:
+  std::vector<ZipSource> last_;
+};
+
+TEST(ZipWriter, SourcesGivenLastAreWrittenLastWhateverTheWorkers) {
+  TempFolder f;
+  MakeBlockSizes(f);
+  const std::vector<ZipSource> files = ScanFolder(f.Path() / "src", kEpoch);
+  const std::string text = Text(40000);
+  const std::vector<std::uint8_t> program(text.begin(), text.end());
+  std::vector<ZipSource> last(2);
+  last[0].name = "Uninstall.Exe";
+  last[0].bytes = &program;
+  last[1].name = "z.txt";
+  last[1].bytes = &program;
+  std::vector<ZipSource> all = files;
+  all.insert(all.end(), last.begin(), last.end());
+  const std::vector<std::uint8_t> expected = ZipWith(all, 1);
+  for (const unsigned workers : {1u, 2u, 8u}) {
+    SCOPED_TRACE(workers);
+    WithLast sources(files, last);
+    ZipOptions options;
+    options.workers = workers;
+    platform::MemoryStream out;
+    WriteZip(sources, out, options);
+    EXPECT_TRUE(out.Bytes() == expected);
+  }
+}
+
 TEST(FolderScan, RefusesNamesAndPlacesTheSetupCannotUse) {
   struct Case {
     std::vector<std::string> files;
