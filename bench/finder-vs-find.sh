@@ -6,15 +6,9 @@
 # Usage: finder-vs-find.sh QM_FIND_BENCH [WORKDIR]   (use a Release build of qm_find_bench)
 set -euo pipefail
 finder=${1:?usage: finder-vs-find.sh PATH-TO-QM_FIND_BENCH [WORKDIR]}
-if [ -n "${2:-}" ]; then
-  mkdir -p "$2"
-  work=$(mktemp -d -p "$2")
-else
-  work=$(mktemp -d)
-fi
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bench_folder "${2:-}"
 tree="$work/tree"
-smoke=${QM_BENCH_SMOKE:-0}
 runs=7 shape="17 20 30"
 if [ "$smoke" = 1 ]; then runs=1 shape="2 2 3"; fi
 
@@ -39,7 +33,6 @@ seconds() {  # wall time of one run of the command, in seconds
   end=$(date +%s.%N)
   echo "$end - $start" | bc -l
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Warm the cache, and check both find the same (nothing, then the one file added).
 find "$tree" -iname msimn.exe >/dev/null

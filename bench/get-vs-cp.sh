@@ -6,15 +6,8 @@
 set -euo pipefail
 
 qmpack=${1:?usage: get-vs-cp.sh QMPACK [WORKDIR]}
-# A folder of the run's own, inside WORKDIR when given: only that folder is removed afterwards.
-if [ -n "${2:-}" ]; then
-  mkdir -p "$2"
-  work=$(mktemp -d -p "$2")
-else
-  work=$(mktemp -d)
-fi
-trap 'rm -rf "$work"' EXIT
-smoke=${QM_BENCH_SMOKE:-0}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bench_folder "${2:-}"
 runs=5 megabytes=100
 if [ "$smoke" = 1 ]; then runs=1 megabytes=1; fi
 
@@ -30,8 +23,6 @@ seconds() {  # wall time of one run of the command, in seconds
   end=$(date +%s.%N)
   echo "$end - $start" | bc -l
 }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 get_times=() cp_times=()
 for ((run = 0; run < runs; run++)); do

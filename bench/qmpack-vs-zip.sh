@@ -13,19 +13,11 @@
 set -euo pipefail
 qmpack=${1:?usage: qmpack-vs-zip.sh PATH-TO-QMPACK [WORKDIR] [K ...]}
 shift
-# A folder of the run's own, inside WORKDIR when given (not empty): only that folder is removed
-# afterwards.
-if [ -n "${1:-}" ]; then
-  mkdir -p "$1"
-  work=$(mktemp -d -p "$1")
-else
-  work=$(mktemp -d)
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bench_folder "${1:-}"
 [ $# -eq 0 ] || shift
-trap 'rm -rf "$work"' EXIT
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(1 2 4 8)
-smoke=${QM_BENCH_SMOKE:-0}
 rounds=5 dll_bytes=57000000 file_count=2178
 if [ "$smoke" = 1 ]; then rounds=1 dll_bytes=2000000 file_count=60; fi
 command -v 7zz >/dev/null || { echo "no 7zz (Debian's package 7zip)" >&2; exit 1; }
@@ -70,7 +62,6 @@ export SOURCE_DATE_EPOCH=1700000000
 now() { date +%s.%N; }
 # The median, fastest and slowest of the figures on standard input.
 spread() { sort -g | awk '{ v[NR] = $1 } END { printf "%.3f (%.3f to %.3f)", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 peak_kb() {  # the command's maximum resident set size
   /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null
   tail -1 "$work/peak"

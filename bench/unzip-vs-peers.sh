@@ -9,15 +9,8 @@
 # Usage: unzip-vs-peers.sh QMUNZIP [WORKDIR]   (use a Release build of qmunzip)
 set -euo pipefail
 qmunzip=${1:?usage: unzip-vs-peers.sh QMUNZIP [WORKDIR]}
-# A folder of the run's own, inside WORKDIR when given: only that folder is removed afterwards.
-if [ -n "${2:-}" ]; then
-  mkdir -p "$2"
-  work=$(mktemp -d -p "$2")
-else
-  work=$(mktemp -d)
-fi
-trap 'rm -rf "$work"' EXIT
-smoke=${QM_BENCH_SMOKE:-0}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bench_folder "${2:-}"
 rounds=5 scale=1
 if [ "$smoke" = 1 ]; then rounds=1 scale=100; fi
 
@@ -76,7 +69,6 @@ PY
 rm -rf "$work/app" "$work/small" "$work/large.bin" "$work/stored.bin"
 
 now() { date +%s.%N; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 tools=(qmunzip unzip bsdtar)
 extract() {  # TOOL ARCHIVE FOLDER [COMMAND THAT RUNS IT ...]
   local tool=$1 archive=$2 folder=$3
