@@ -35,7 +35,7 @@ def put(path, data):
 
 def make_app(app, words, megabytes=70, rng=random):
     """The DLLs up to 55/70 of the total, then documents to the total."""
-    limit = megabytes * 2**20
+    limit = int(megabytes * 2**20)
     total = 0
     for dll in sorted(glob.glob(os.path.join(DLLS, '*.dll')), key=os.path.getsize):
         size = os.path.getsize(dll)
@@ -58,4 +58,4 @@ if __name__ == '__main__':
     if len(sys.argv) not in (2, 3):
         sys.exit('usage: app_like_files.py FOLDER [MEGABYTES]')
     random.seed(1)
-    make_app(sys.argv[1], make_words(), int(sys.argv[2]) if len(sys.argv) == 3 else 70)
+    make_app(sys.argv[1], make_words(), float(sys.argv[2]) if len(sys.argv) == 3 else 70)

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # qmpack get of a 100 MB Application record against cp of the whole package, in the same run:
 # median wall time of 5 runs each and qmpack's peak memory. Target: at most 1.5 x cp, under 16 MB.
+# QM_BENCH_SMOKE=1: a record of 1 MB, one run, the figures without the targets.
 # Usage: bench/get-vs-cp.sh QMPACK [WORKDIR]   (use a Release build of qmpack)
 set -euo pipefail
 
 qmpack=${1:?usage: get-vs-cp.sh QMPACK [WORKDIR]}
-work=${2:-$(mktemp -d)}
-mkdir -p "$work"
-trap 'rm -f "$work"/app.bin "$work"/package.000 "$work"/out.bin' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bench_folder "${2:-}"
+runs=5 megabytes=100
+if [ "$smoke" = 1 ]; then runs=1 megabytes=1; fi
 
-head -c $((100 * 1024 * 1024)) /dev/urandom >"$work/app.bin"
+head -c $((megabytes * 1024 * 1024)) /dev/urandom >"$work/app.bin"
 rm -f "$work/package.000"
 "$qmpack" put "$work/package.000" Setup AppName --text "Velko Quillmark"
 "$qmpack" put "$work/package.000" Setup Application "$work/app.bin"
@@ -22,10 +24,8 @@ seconds() {  # wall time of one run of the command, in seconds
   echo "$end - $start" | bc -l
 }
 
-median() { sort -g | sed -n 3p; }
-
 get_times=() cp_times=()
-for _ in 1 2 3 4 5; do
+for ((run = 0; run < runs; run++)); do
   rm -f "$work/out.bin"; get_times+=("$(seconds "$qmpack" get "$work/package.000" Setup Application "$work/out.bin")")
   rm -f "$work/out.bin"; cp_times+=("$(seconds cp "$work/package.000" "$work/out.bin")")
 done
@@ -41,6 +41,7 @@ ratio=$(echo "$get_median / $cp_median" | bc -l)
 
 printf 'qmpack get median %.3f s, cp median %.3f s, ratio %.2f, qmpack peak %d KB\n' \
   "$get_median" "$cp_median" "$ratio" "$peak_kb"
+[ "$smoke" = 1 ] && exit 0
 ok=1
 (( $(echo "$ratio <= 1.5" | bc -l) )) || { echo "slower than 1.5 x cp" >&2; ok=0; }
 (( peak_kb < 16384 )) || { echo "peak memory 16 MB or more" >&2; ok=0; }

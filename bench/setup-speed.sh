@@ -7,8 +7,8 @@
 # (qm_bench_setup_speed: 21 starts and 5 installations each, or as --starts and --installs say;
 # A B, then B A).
 # Without a reference, the stub is measured against itself, which shows the noise of the
-# machine. A reference named makes a median ratio over 1.03 a miss (exit status 1). --tiny: a
-# 1 MB archive, one start and one installation, to see that it runs.
+# machine. A reference named makes a median ratio over 1.03 a miss (exit status 1). --tiny (or
+# QM_BENCH_SMOKE=1): a 1 MB archive, one start and one installation, to see that it runs.
 # Usage: setup-speed.sh QMPACK HARNESS [--tiny] [--starts N] [--installs N] [--reference STUB]
 #                       [WORKDIR]
 #   QMPACK    the native qmpack; the stub measured is the QuillmarkSetupStub.exe beside it
@@ -32,16 +32,14 @@ done
 stub=$(dirname "$qmpack")/QuillmarkSetupStub.exe
 [[ -f $stub ]] || { echo "no stub beside qmpack: $stub" >&2; exit 2; }
 [[ -z $reference || -f $reference ]] || { echo "no such reference stub: $reference" >&2; exit 2; }
-# A folder of the run's own, inside WORKDIR when given: only that folder is removed afterwards.
-if [ -n "${1:-}" ]; then
-  mkdir -p "$1"
-  work=$(mktemp -d -p "$1")
-else
-  work=$(mktemp -d)
-fi
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+if [ "$smoke" = 1 ]; then megabytes=1 counts=(--starts 1 --installs 1); fi
+bench_folder "${1:-}"
 
 python3 "$(dirname "$0")/app_like_files.py" "$work/app" "$megabytes"
+# The program the setup installs, links and starts is one of the archive's files: Wine's notepad
+# stands for it.
+cp /usr/lib/i386-linux-gnu/wine/i386-windows/notepad.exe "$work/app/Quillmark.Exe"
 (cd "$work/app" && zip -q -r ../app.zip .)
 rm -rf "$work/app"
 cp "$(dirname "$0")/../demo/License.rtf" "$work/"

@@ -1,28 +1,22 @@
 #!/usr/bin/env bash
-# The setup's extractor (qmunzip, a Release build made here) against Info-ZIP's `unzip -o -q -j`
-# and `bsdtar -xf`, on the same four archives, each into a fresh folder on the same file system:
-# an application-like archive (Wine's i386 DLLs and text documents, about 70 MB in some two
-# thousand files), 20,000 small files, one 200 MB file, and one 200 MB stored file. Medians of 5
-# alternating runs after a warm-up; throughputs as ratios to each peer; peak memory of each.
-# Usage: unzip-vs-peers.sh SOURCE_TREE RELEASE_BUILD_DIR [WORKDIR]
+# The setup's extractor (qmunzip) against Info-ZIP's `unzip -o -q -j` and `bsdtar -xf`, on the
+# same four archives, each into a fresh folder on the same file system: an application-like
+# archive (Wine's i386 DLLs and text documents, about 70 MB in some two thousand files), 20,000
+# small files, one 200 MB file, and one 200 MB stored file. Medians of 5 alternating runs after a
+# warm-up; throughputs as ratios to each peer; peak memory of each.
+# QM_BENCH_SMOKE=1: archives of a hundredth of those sizes, one run, the figures without the
+# targets.
+# Usage: unzip-vs-peers.sh QMUNZIP [WORKDIR]   (use a Release build of qmunzip)
 set -euo pipefail
-src=${1:?usage: unzip-vs-peers.sh SOURCE_TREE RELEASE_BUILD_DIR [WORKDIR]}
-release=${2:?usage: unzip-vs-peers.sh SOURCE_TREE RELEASE_BUILD_DIR [WORKDIR]}
-cmake -S "$src" -B "$release" -DCMAKE_BUILD_TYPE=Release -DQM_WITH_WIN32=OFF >/dev/null
-cmake --build "$release" --target qmunzip -j 8 >/dev/null
-qmunzip=$release/bin/qmunzip
-# A folder of the run's own, inside WORKDIR when given: only that folder is removed afterwards.
-if [ -n "${3:-}" ]; then
-  mkdir -p "$3"
-  work=$(mktemp -d -p "$3")
-else
-  work=$(mktemp -d)
-fi
-trap 'rm -rf "$work"' EXIT
+qmunzip=${1:?usage: unzip-vs-peers.sh QMUNZIP [WORKDIR]}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bench_folder "${2:-}"
+rounds=5 scale=1
+if [ "$smoke" = 1 ]; then rounds=1 scale=100; fi
 
-python3 - "$work" "$(dirname "$0")" <<'PY'
+python3 - "$work" "$(dirname "$0")" "$scale" <<'PY'
 import os, random, sys
-work = sys.argv[1]
+work, scale = sys.argv[1], int(sys.argv[3])
 sys.path.insert(0, sys.argv[2])
 from app_like_files import make_app, make_words, put, text as words_text
 random.seed(1)
@@ -30,19 +24,19 @@ words = make_words()
 def text(size):
     return words_text(words, size)
 # The application: the smaller half of Wine's DLLs up to 55 MB, then documents to about 70 MB.
-make_app(os.path.join(work, 'app'), words)
+make_app(os.path.join(work, 'app'), words, 70 / scale)
 # 20,000 small files in 20 folders.
-for i in range(20000):
+for i in range(20000 // scale):
     put(os.path.join(work, 'small', 'd%02d' % (i % 20), 'f%05d.txt' % i),
         text(random.randint(200, 3000)))
 # One 200 MB file: text with a run of noise every few megabytes.
 with open(os.path.join(work, 'large.bin'), 'wb') as f:
     chunk = text(4 * 2**20)
-    for i in range(50):
+    for i in range(max(1, 50 // scale)):
         f.write(chunk[:3 * 2**20] + random.randbytes(2**20))
 # One 200 MB file that deflate cannot shrink, stored.
 with open(os.path.join(work, 'stored.bin'), 'wb') as f:
-    for i in range(50):
+    for i in range(max(1, 50 // scale)):
         f.write(random.randbytes(4 * 2**20))
 PY
 (cd "$work/app" && zip -q -r ../app.zip .)
@@ -51,7 +45,6 @@ PY
 rm -rf "$work/app" "$work/small" "$work/large.bin" "$work/stored.bin"
 
 now() { date +%s.%N; }
-median() { sort -g | sed -n 3p; }
 tools=(qmunzip unzip bsdtar)
 extract() {  # TOOL ARCHIVE FOLDER [COMMAND THAT RUNS IT ...]
   local tool=$1 archive=$2 folder=$3
@@ -69,7 +62,7 @@ for name in app small large stored; do
   bytes=$(unzip -Zt "$archive" | sed -n 's/.* \([0-9]*\) bytes uncompressed.*/\1/p')
   files=$(unzip -Z1 "$archive" | grep -vc '/$')
   declare -A times=()
-  for round in 0 1 2 3 4 5; do  # round 0 warms the cache and is not counted
+  for ((round = 0; round <= rounds; round++)); do  # round 0 warms the cache and is not counted
     for tool in "${tools[@]}"; do
       # The last run's output gone and the disk's backlog written, so no run pays for another's.
       rm -rf "$out" && mkdir "$out" && sync
@@ -100,6 +93,10 @@ for name in app small large stored; do
   vs_unzip=$(echo "scale=3; ${med[unzip]} / ${med[qmunzip]}" | bc)
   vs_bsdtar=$(echo "scale=3; ${med[bsdtar]} / ${med[qmunzip]}" | bc)
   echo "        throughput ratio: qmunzip/unzip $vs_unzip, qmunzip/bsdtar $vs_bsdtar (faster peer: $faster)"
+  if [ "$smoke" = 1 ]; then
+    unset times med mem
+    continue
+  fi
   goal=1.0
   [ "$name" = stored ] && goal=0.95
   best=$(echo "${med[$faster]} / ${med[qmunzip]}" | bc -l)

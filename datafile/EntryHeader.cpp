@@ -51,4 +51,9 @@ std::array<std::uint8_t, kNameSize> NameField(std::string_view name) {
   return field;
 }
 
+void RefuseTooLarge(const std::string& ident, const std::string& fileName) {
+  throw EStreamError(
+      FormatText("Cannot write record \"%s\": \"%s\" would reach 2 GiB.", {ident, fileName}));
+}
+
 }  // namespace qm::datafile

@@ -22,4 +22,9 @@ std::array<std::uint8_t, kNameSize> NameField(std::string_view name);
 // Raises EInvalidOperation for a name over 36 characters, which no field can hold.
 void CheckNameLength(std::string_view name);
 
+// Positions and sizes in the format are 32-bit signed: a container stays below 2 GiB.
+inline constexpr std::int64_t kFileLimit = std::int64_t{1} << 31;
+// Raises the error of a record that would take the container to 2 GiB.
+[[noreturn]] void RefuseTooLarge(const std::string& ident, const std::string& fileName);
+
 }  // namespace qm::datafile

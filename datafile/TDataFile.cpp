@@ -15,18 +15,10 @@ namespace {
 // Payloads and tails move in pieces of this size, so a record of any size costs a fixed 1 MiB
 // buffer (large enough that reading a 100 MB record runs as fast as copying the file).
 constexpr std::int32_t kChunkSize = 1024 * 1024;
-// Positions and sizes in the format are 32-bit signed: a container stays below 2 GiB.
-constexpr std::int64_t kFileLimit = std::int64_t{1} << 31;
-
 const char kInvalidFormat[] = "Invalid file format.";
 
 using platform::ReadFully;
 using platform::WriteFully;
-
-[[noreturn]] void RefuseTooLarge(const std::string& ident, const std::string& fileName) {
-  throw EStreamError(
-      FormatText("Cannot write record \"%s\": \"%s\" would reach 2 GiB.", {ident, fileName}));
-}
 
 bool Matches(const TEntryHeader& header, const std::string& section, const std::string& ident) {
   if (!platform::SameText(StoredName(header.section), section)) return false;

@@ -74,6 +74,8 @@ class TDataFile {
   const std::string& FileName() const { return fileName_; }
 
  private:
+  friend class RecordStream;
+
   bool ReadNextHeader(TEntryHeader& header, std::int64_t fileSize);
   std::int64_t EndOfEntries();
   void CopyFoundPayload(const TEntryHeader& header, platform::Stream& target);

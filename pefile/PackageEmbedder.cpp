@@ -33,16 +33,20 @@ void CheckStub(const PeImage& stub) {
   }
 }
 
-std::vector<std::uint8_t> EmbedRcData(const PeImage& stub, const std::string& name,
-                                      std::vector<std::uint8_t> bytes, const VersionTexts& texts) {
+namespace {
+
+// The stub's resources with data as its RT_RCDATA resource of that name (in every language it
+// has, or added in the default one) and the version resource written from texts.
+std::vector<ResourceEntry> EntriesWith(const PeImage& stub, const std::string& name,
+                                       const std::shared_ptr<const std::vector<std::uint8_t>>& data,
+                                       const VersionTexts& texts) {
   CheckStub(stub);
   std::vector<ResourceEntry> entries = ReadResources(stub);
-  const auto packageData = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   bool hasPackage = false;
   bool hasVersion = false;
   for (ResourceEntry& e : entries) {
     if (IsRcData(e, name)) {
-      e.data = packageData;
+      e.data = data;
       e.codePage = 0;
       hasPackage = true;
     } else if (e.type.Matches(kVersion)) {
@@ -52,15 +56,21 @@ std::vector<std::uint8_t> EmbedRcData(const PeImage& stub, const std::string& na
       hasVersion = true;
     }
   }
-  if (!hasPackage) {
-    entries.push_back({kRcData, ResourceId::Text(name), kDefaultLanguage, 0, packageData});
-  }
+  if (!hasPackage) entries.push_back({kRcData, ResourceId::Text(name), kDefaultLanguage, 0, data});
   if (!hasVersion) {
     entries.push_back({kVersion, ResourceId::Number(1), kDefaultLanguage, 0,
                        std::make_shared<const std::vector<std::uint8_t>>(
                            BuildVersionInfo(texts, kDefaultLanguage))});
   }
-  return ReplaceResourceSection(stub, entries);
+  return entries;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EmbedRcData(const PeImage& stub, const std::string& name,
+                                      std::vector<std::uint8_t> bytes, const VersionTexts& texts) {
+  const auto data = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  return ReplaceResourceSection(stub, EntriesWith(stub, name, data, texts));
 }
 
 std::optional<std::vector<std::uint8_t>> FindRcData(const PeImage& program,
@@ -76,8 +86,35 @@ std::vector<std::uint8_t> EmbedPackage(const PeImage& stub, std::vector<std::uin
   return EmbedRcData(stub, kPackageResourceName, std::move(package), texts);
 }
 
+RewrittenImage LayOutPackageProgram(const PeImage& stub, std::uint32_t size,
+                                    const VersionTexts& texts) {
+  // Stands for the package in the entries; its bytes come from a stream as the file is written.
+  const auto placeholder = std::make_shared<const std::vector<std::uint8_t>>();
+  return RewriteResourceSection(stub, EntriesWith(stub, kPackageResourceName, placeholder, texts),
+                                {placeholder.get(), size});
+}
+
 std::optional<std::vector<std::uint8_t>> FindPackageResource(const PeImage& program) {
   return FindRcData(program, kPackageResourceName);
+}
+
+PeImage ReadProgramHead(platform::Stream& file) {
+  // Far more than the headers of any program take.
+  constexpr std::int64_t kHead = 1 << 20;
+  const std::int64_t size = file.Size();
+  std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min(size, kHead)));
+  file.SetPosition(0);
+  const auto got = platform::ReadFully(file, head.data(), static_cast<std::int32_t>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return PeImage(std::move(head), static_cast<std::uint64_t>(size));
+}
+
+std::optional<ResourcePlace> FindRcDataPlace(const PeImage& head, platform::Stream& file,
+                                             const std::string& name) {
+  for (ResourcePlace& place : ReadResourcePlaces(head, file)) {
+    if (place.type.Matches(kRcData) && place.name.Matches(ResourceId::Text(name))) return place;
+  }
+  return std::nullopt;
 }
 
 bool LooksLikeProgram(const std::vector<std::uint8_t>& bytes) {

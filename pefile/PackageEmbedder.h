@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Stream.h"
 #include "package/PackageNames.h"
 #include "pefile/PeImage.h"
+#include "pefile/ResourceRewriter.h"
+#include "pefile/ResourceTable.h"
 #include "pefile/VersionInfo.h"
 
 namespace qm::pefile {
@@ -30,7 +33,20 @@ std::optional<std::vector<std::uint8_t>> FindRcData(const PeImage& program,
 // EmbedRcData and FindRcData for the setup's package, "SETRES".
 std::vector<std::uint8_t> EmbedPackage(const PeImage& stub, std::vector<std::uint8_t> package,
                                        const VersionTexts& texts);
+// EmbedPackage for a package of any size, which is never held whole: the program laid out for a
+// package of size bytes, which WriteRewrittenImage copies in from a stream as it writes the
+// file, where EmbedPackage would have put them: the same bytes.
+RewrittenImage LayOutPackageProgram(const PeImage& stub, std::uint32_t size,
+                                    const VersionTexts& texts);
 std::optional<std::vector<std::uint8_t>> FindPackageResource(const PeImage& program);
+
+// The head of a program's file, its headers at least, as an image of the whole file (PeImage's
+// second form): for reading a program too large to hold.
+PeImage ReadProgramHead(platform::Stream& file);
+// Where the data of the program's first RT_RCDATA resource of that name lies in its file, the
+// file read in pieces through head (ReadProgramHead); none without one.
+std::optional<ResourcePlace> FindRcDataPlace(const PeImage& head, platform::Stream& file,
+                                             const std::string& name);
 
 // True when bytes start like a PE program ("MZ"), where a container never does.
 bool LooksLikeProgram(const std::vector<std::uint8_t>& bytes);

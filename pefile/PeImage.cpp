@@ -26,7 +26,19 @@ bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 
 
 }  // namespace
 
-PeImage::PeImage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
+PeImage::PeImage(std::vector<std::uint8_t> bytes)
+    : bytes_(std::move(bytes)), fileSize_(bytes_.size()) {
+  Parse();
+}
+
+PeImage::PeImage(std::vector<std::uint8_t> head, std::uint64_t fileSize)
+    : bytes_(std::move(head)), fileSize_(std::max<std::uint64_t>(fileSize, bytes_.size())) {
+  Parse();
+}
+
+// The headers are read from the bytes held (a head too short for them is refused as a file that
+// ends there); the sections are checked against the whole file.
+void PeImage::Parse() {
   const std::span<const std::uint8_t> b(bytes_);
   if (b.size() < 64 || b[0] != 'M' || b[1] != 'Z') Refuse("no MZ header");
   const std::size_t pe = ReadU32(b, 0x3C, "the PE header offset");
@@ -95,7 +107,7 @@ PeImage::PeImage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
     s.pointerToRawData = ReadU32(b, at + 20, "a section header");
     s.characteristics = ReadU32(b, at + 36, "a section header");
     s.headerOffset = at;
-    if (s.sizeOfRawData != 0 && !InRange(b.size(), s.pointerToRawData, s.sizeOfRawData)) {
+    if (s.sizeOfRawData != 0 && std::uint64_t{s.pointerToRawData} + s.sizeOfRawData > fileSize_) {
       Refuse("the data of section \"" + s.name + "\" lies past the end");
     }
     if (static_cast<std::uint64_t>(s.virtualAddress) + std::max(s.virtualSize, s.sizeOfRawData) >
@@ -120,7 +132,7 @@ const SectionHeader* PeImage::SectionAt(std::uint32_t rva) const {
 
 std::optional<std::size_t> PeImage::RvaToOffset(std::uint32_t rva, std::uint32_t size) const {
   if (static_cast<std::uint64_t>(rva) + size <=
-          std::min<std::uint64_t>(sizeOfHeaders_, bytes_.size()) &&
+          std::min<std::uint64_t>(sizeOfHeaders_, fileSize_) &&
       (sections_.empty() || rva < sections_.front().virtualAddress)) {
     return rva;
   }
@@ -139,6 +151,8 @@ std::span<const std::uint8_t> PeImage::BytesAt(std::uint32_t rva, std::uint32_t 
                                                const char* what) const {
   const auto offset = RvaToOffset(rva, size);
   if (!offset) Refuse(std::string(what) + " lies outside the file's sections");
+  if (!InRange(bytes_.size(), *offset, size))
+    Refuse(std::string(what) + " lies past the part read");
   return std::span<const std::uint8_t>(bytes_).subspan(*offset, size);
 }
 
@@ -148,7 +162,10 @@ std::string PeImage::ReadCString(std::uint32_t rva, const char* what) const {
   // The name must end inside the same section's file bytes.
   const SectionHeader* s = SectionAt(rva);
   std::size_t end = bytes_.size();
-  if (s != nullptr) end = s->pointerToRawData + s->sizeOfRawData;
+  if (s != nullptr) {
+    end = static_cast<std::size_t>(
+        std::min<std::uint64_t>(end, std::uint64_t{s->pointerToRawData} + s->sizeOfRawData));
+  }
   std::string text;
   for (std::size_t at = *start; at < end; ++at) {
     if (bytes_[at] == 0) return text;

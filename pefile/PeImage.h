@@ -47,8 +47,14 @@ struct DataDirectory {
 class PeImage {
  public:
   explicit PeImage(std::vector<std::uint8_t> bytes);
+  // The image of a file of fileSize bytes from its first bytes alone (the headers, at least):
+  // every check against the file is made as for the whole file, and BytesAt serves what head
+  // holds, refusing the rest. For a program too large to read whole.
+  PeImage(std::vector<std::uint8_t> head, std::uint64_t fileSize);
 
+  // The bytes held: the whole file, or its head.
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  std::uint64_t FileSize() const { return fileSize_; }
 
   std::uint16_t Machine() const { return machine_; }
   std::uint16_t Characteristics() const { return characteristics_; }
@@ -76,7 +82,7 @@ class PeImage {
   // The section whose virtual range holds rva, if any.
   const SectionHeader* SectionAt(std::uint32_t rva) const;
   // The file offset of [rva, rva + size) when the whole range is backed by file bytes of one
-  // section (or of the headers).
+  // section (or of the headers), whether or not they are held.
   std::optional<std::size_t> RvaToOffset(std::uint32_t rva, std::uint32_t size) const;
   // The bytes of [rva, rva + size); raises, naming what, when they are not in the file.
   std::span<const std::uint8_t> BytesAt(std::uint32_t rva, std::uint32_t size,
@@ -88,7 +94,10 @@ class PeImage {
  private:
   std::string ReadCString(std::uint32_t rva, const char* what) const;
 
+  void Parse();
+
   std::vector<std::uint8_t> bytes_;
+  std::uint64_t fileSize_ = 0;
   std::size_t optionalOffset_ = 0;
   std::size_t directoriesOffset_ = 0;
   std::uint16_t machine_ = 0;

@@ -29,6 +29,16 @@ bool Holds(const SectionHeader& s, std::uint32_t rva) {
 
 std::vector<std::uint8_t> ReplaceResourceSection(const PeImage& image,
                                                  const std::vector<ResourceEntry>& entries) {
+  RewrittenImage rewritten = RewriteResourceSection(image, entries);
+  std::vector<std::uint8_t> out = std::move(rewritten.front);
+  out.insert(out.end(), rewritten.back.begin(), rewritten.back.end());
+  PutU32(out, rewritten.checkSumOffset, ComputeCheckSum(out, rewritten.checkSumOffset));
+  return out;
+}
+
+RewrittenImage RewriteResourceSection(const PeImage& image,
+                                      const std::vector<ResourceEntry>& entries,
+                                      StreamedResource streamed) {
   const std::vector<SectionHeader>& sections = image.Sections();
   const DataDirectory resources = image.Directory(kDirResource);
   const auto rsrc = std::find_if(sections.begin(), sections.end(), [&](const SectionHeader& s) {
@@ -79,19 +89,27 @@ std::vector<std::uint8_t> ReplaceResourceSection(const PeImage& image,
   }
 
   const std::vector<std::uint8_t>& old = image.Bytes();
-  const std::vector<std::uint8_t> tree = BuildResourceSection(entries, rsrc->virtualAddress);
+  ResourceSection tree = LayOutResourceSection(entries, rsrc->virtualAddress, streamed);
   const std::uint32_t fileAlign = image.FileAlignment();
   const std::uint32_t sectionAlign = image.SectionAlignment();
-  const std::uint64_t newRaw = AlignUp(tree.size(), fileAlign);
+  const std::uint64_t treeSize = tree.Size();
+  const std::uint64_t newRaw = AlignUp(treeSize, fileAlign);
   if (rsrc->pointerToRawData + newRaw > 0x7FFFFFFFu) Refuse("the result would reach 2 GB");
 
-  std::vector<std::uint8_t> out(old.begin(), old.begin() + rsrc->pointerToRawData);
-  out.insert(out.end(), tree.begin(), tree.end());
-  out.resize(rsrc->pointerToRawData + newRaw, 0);
-  PutU32(out, rsrc->headerOffset + 8, static_cast<std::uint32_t>(tree.size()));
+  // The headers' fields that change all lie in front, before the resource section's data.
+  RewrittenImage result;
+  result.streamedSize = tree.streamedSize;
+  result.checkSumOffset = image.CheckSumOffset();
+  std::vector<std::uint8_t>& out = result.front;
+  out.assign(old.begin(), old.begin() + rsrc->pointerToRawData);
+  out.insert(out.end(), tree.head.begin(), tree.head.end());
+  std::vector<std::uint8_t>& back = result.back;
+  back = std::move(tree.tail);
+  back.resize(rsrc->pointerToRawData + newRaw - out.size() - tree.streamedSize, 0);
+  PutU32(out, rsrc->headerOffset + 8, static_cast<std::uint32_t>(treeSize));
   PutU32(out, rsrc->headerOffset + 16, static_cast<std::uint32_t>(newRaw));
 
-  std::uint64_t nextRva = AlignUp(rsrc->virtualAddress + tree.size(), sectionAlign);
+  std::uint64_t nextRva = AlignUp(rsrc->virtualAddress + treeSize, sectionAlign);
   std::uint64_t imageEnd = 0;
   for (const SectionHeader& s : sections) {
     if (s.virtualAddress < rsrc->virtualAddress) {
@@ -108,9 +126,9 @@ std::vector<std::uint8_t> ReplaceResourceSection(const PeImage& image,
     }
     PutU32(out, s->headerOffset + 12, static_cast<std::uint32_t>(newRva));
     if (s->sizeOfRawData != 0) {
-      PutU32(out, s->headerOffset + 20, static_cast<std::uint32_t>(out.size()));
-      out.insert(out.end(), old.begin() + s->pointerToRawData,
-                 old.begin() + s->pointerToRawData + s->sizeOfRawData);
+      PutU32(out, s->headerOffset + 20, static_cast<std::uint32_t>(result.Size()));
+      back.insert(back.end(), old.begin() + s->pointerToRawData,
+                  old.begin() + s->pointerToRawData + s->sizeOfRawData);
     }
     nextRva = AlignUp(newRva + SpanOf(*s), sectionAlign);
     imageEnd = std::max(imageEnd, nextRva);
@@ -123,10 +141,41 @@ std::vector<std::uint8_t> ReplaceResourceSection(const PeImage& image,
         static_cast<std::uint64_t>(image.SizeOfInitializedData()) - rsrc->sizeOfRawData + newRaw;
     PutU32(out, image.SizeOfInitializedDataOffset(), static_cast<std::uint32_t>(initialised));
   }
-  PutU32(out, image.DirectoryOffset(kDirResource) + 4, static_cast<std::uint32_t>(tree.size()));
+  PutU32(out, image.DirectoryOffset(kDirResource) + 4, static_cast<std::uint32_t>(treeSize));
   PutU32(out, image.CheckSumOffset(), 0);
-  PutU32(out, image.CheckSumOffset(), ComputeCheckSum(out, image.CheckSumOffset()));
-  return out;
+  return result;
+}
+
+void WriteRewrittenImage(const RewrittenImage& image, platform::Stream& data,
+                         platform::Stream& out) {
+  const std::int64_t start = out.Position();
+  StreamingCheckSum sum;
+  const auto put = [&](std::span<const std::uint8_t> bytes) {
+    sum.Add(bytes);
+    // Pieces of at most 1 MiB, so a piece always fits the stream's 32-bit counts.
+    for (std::size_t at = 0; at < bytes.size();) {
+      const auto n = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
+      platform::WriteBuffer(out, bytes.data() + at, n);
+      at += static_cast<std::size_t>(n);
+    }
+  };
+  put(image.front);
+  std::vector<std::uint8_t> piece(std::min<std::uint32_t>(image.streamedSize, 1 << 20));
+  for (std::uint32_t left = image.streamedSize; left > 0;) {
+    const auto want = static_cast<std::int32_t>(std::min<std::uint32_t>(left, 1 << 20));
+    if (platform::ReadFully(data, piece.data(), want) != want) {
+      throw EStreamError("Stream read error");
+    }
+    put(std::span<const std::uint8_t>(piece.data(), static_cast<std::size_t>(want)));
+    left -= static_cast<std::uint32_t>(want);
+  }
+  put(image.back);
+  const std::int64_t end = out.Position();
+  std::uint8_t field[4];
+  platform::PutU32(field, 0, sum.Value());
+  out.SetPosition(start + static_cast<std::int64_t>(image.checkSumOffset));
+  platform::WriteBuffer(out, field, 4);
+  out.SetPosition(end);
 }
 
 }  // namespace qm::pefile

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
+#include <utility>
 
 #include "base/ByteOrder.h"
 #include "base/Exception.h"
@@ -42,22 +44,78 @@ bool Before(const ResourceId& a, const ResourceId& b) {
   return a.id < b.id;
 }
 
+// The bytes of a resource tree by their offsets from the directory's start, with the checks of
+// ReadU16 and ReadU32 against the tree's size: the tree at hand, or read from the file in pages.
+class TreeBytes {
+ public:
+  explicit TreeBytes(std::span<const std::uint8_t> tree) : tree_(tree), size_(tree.size()) {}
+  TreeBytes(platform::Stream& file, std::uint64_t start, std::uint64_t size)
+      : file_(&file), start_(start), size_(size) {}
+
+  std::uint64_t Size() const { return size_; }
+  std::uint16_t U16(std::uint64_t offset, const char* what) {
+    return ReadU16(At(offset, 2, what), 0, what);
+  }
+  std::uint32_t U32(std::uint64_t offset, const char* what) {
+    return ReadU32(At(offset, 4, what), 0, what);
+  }
+
+ private:
+  static constexpr std::uint64_t kPage = 4096;
+
+  // size bytes from offset, or as many of them as the tree holds (the read then refuses them).
+  std::span<const std::uint8_t> At(std::uint64_t offset, std::uint64_t size, const char* what) {
+    if (offset >= size_) return {};
+    size = std::min(size, size_ - offset);
+    if (file_ == nullptr) return tree_.subspan(static_cast<std::size_t>(offset), size);
+    if (offset < pageStart_ || offset + size > pageStart_ + page_.size()) {
+      pageStart_ = offset - offset % kPage;
+      page_.resize(static_cast<std::size_t>(std::min(2 * kPage, size_ - pageStart_)));
+      file_->SetPosition(static_cast<std::int64_t>(start_ + pageStart_));
+      if (platform::ReadFully(*file_, page_.data(), static_cast<std::int32_t>(page_.size())) !=
+          static_cast<std::int32_t>(page_.size())) {
+        page_.clear();
+        throw Exception(std::string("The file is cut short: ") + what + " lies past its end.");
+      }
+    }
+    return std::span<const std::uint8_t>(page_).subspan(
+        static_cast<std::size_t>(offset - pageStart_), static_cast<std::size_t>(size));
+  }
+
+  std::span<const std::uint8_t> tree_;
+  platform::Stream* file_ = nullptr;
+  std::uint64_t start_ = 0;  // of the tree in the file
+  std::uint64_t size_;
+  std::vector<std::uint8_t> page_;  // two pages from pageStart_, so no field spans the end
+  std::uint64_t pageStart_ = 0;
+};
+
+// A leaf as the tree gives it: its path and where its data lies in the image.
+struct Leaf {
+  ResourceId type;
+  ResourceId name;
+  std::uint32_t language = 0;
+  std::uint32_t codePage = 0;
+  std::uint32_t rva = 0;
+  std::uint32_t size = 0;
+};
+
 class TreeReader {
  public:
-  TreeReader(const PeImage& image, std::span<const std::uint8_t> tree)
-      : image_(image), tree_(tree) {}
+  explicit TreeReader(TreeBytes& tree) : tree_(tree) {}
 
-  void Read(std::uint32_t offset, int level, ResourceId path[kLevels],
-            std::vector<ResourceEntry>& out) {
+  void Read(std::uint32_t offset, int level, ResourceId path[kLevels], std::vector<Leaf>& out) {
     if (!visited_.insert(offset).second) Refuse("a directory is reached twice");
-    const std::uint32_t named = ReadU16(tree_, offset + 12, "a resource directory");
-    const std::uint32_t ids = ReadU16(tree_, offset + 14, "a resource directory");
+    const std::uint32_t named = tree_.U16(offset + 12ull, "a resource directory");
+    const std::uint32_t ids = tree_.U16(offset + 14ull, "a resource directory");
     const std::uint64_t count = named + ids;
-    if (!InRange(tree_.size(), offset + 16ull, count * 8)) Refuse("a directory runs past its end");
+    if (offset + 16ull > tree_.Size() || count * 8 > tree_.Size() - (offset + 16ull)) {
+      Refuse("a directory runs past its end");
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
-      const std::size_t at = offset + 16 + 8 * i;
-      const std::uint32_t nameField = ReadU32(tree_, at, "a resource entry");
-      const std::uint32_t target = ReadU32(tree_, at + 4, "a resource entry");
+      const std::uint64_t at = offset + 16ull + 8ull * i;
+      const std::uint32_t nameField = tree_.U32(at, "a resource entry");
+      const std::uint32_t target = tree_.U32(at + 4, "a resource entry");
       path[level] = (nameField & kHighBit) ? ResourceId{true, ReadName(nameField & ~kHighBit), 0}
                                            : ResourceId::Number(nameField);
       const bool isDirectory = (target & kHighBit) != 0;
@@ -73,33 +131,56 @@ class TreeReader {
 
  private:
   std::u16string ReadName(std::uint32_t offset) {
-    const std::uint32_t length = ReadU16(tree_, offset, "a resource name");
-    if (!InRange(tree_.size(), offset + 2ull, length * 2ull)) Refuse("a name runs past its end");
+    const std::uint32_t length = tree_.U16(offset, "a resource name");
+    if (offset + 2ull > tree_.Size() || length * 2ull > tree_.Size() - (offset + 2ull)) {
+      Refuse("a name runs past its end");
+    }
     std::u16string name;
     for (std::uint32_t i = 0; i < length; ++i) {
-      name += static_cast<char16_t>(ReadU16(tree_, offset + 2 + 2 * i, "a resource name"));
+      name += static_cast<char16_t>(tree_.U16(offset + 2ull + 2ull * i, "a resource name"));
     }
     return name;
   }
 
-  ResourceEntry ReadLeaf(std::uint32_t offset, const ResourceId path[kLevels]) {
-    const std::uint32_t rva = ReadU32(tree_, offset, "a resource data entry");
-    const std::uint32_t size = ReadU32(tree_, offset + 4, "a resource data entry");
-    ResourceEntry entry;
-    entry.type = path[0];
-    entry.name = path[1];
+  Leaf ReadLeaf(std::uint32_t offset, const ResourceId path[kLevels]) {
+    Leaf leaf;
+    leaf.rva = tree_.U32(offset, "a resource data entry");
+    leaf.size = tree_.U32(offset + 4ull, "a resource data entry");
+    leaf.type = path[0];
+    leaf.name = path[1];
     if (path[2].named) Refuse("a language given as a name");
-    entry.language = path[2].id;
-    entry.codePage = ReadU32(tree_, offset + 8, "a resource data entry");
-    const auto bytes = image_.BytesAt(rva, size, "resource data");
-    entry.data = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
-    return entry;
+    leaf.language = path[2].id;
+    leaf.codePage = tree_.U32(offset + 8ull, "a resource data entry");
+    return leaf;
   }
 
-  const PeImage& image_;
-  std::span<const std::uint8_t> tree_;
+  TreeBytes& tree_;
   std::set<std::uint32_t> visited_;
 };
+
+// Where the image's resource tree lies: its RVA and how many bytes of its section follow it; none
+// when the image has no resources.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> TreePlace(const PeImage& image) {
+  const DataDirectory dir = image.Directory(kDirResource);
+  if (dir.rva == 0 && dir.size == 0) return std::nullopt;
+  const SectionHeader* section = image.SectionAt(dir.rva);
+  if (section == nullptr) Refuse("it lies outside the file's sections");
+  // Offsets inside the tree count from the directory's start; the tree may use the whole rest
+  // of its section's file bytes.
+  std::uint32_t backed = section->sizeOfRawData;
+  if (section->virtualSize != 0) backed = std::min(backed, section->virtualSize);
+  const std::uint32_t inside = dir.rva - section->virtualAddress;
+  if (inside >= backed) Refuse("it lies outside its section's data");
+  return std::pair{dir.rva, backed - inside};
+}
+
+std::vector<Leaf> ReadLeaves(TreeBytes& tree) {
+  std::vector<Leaf> leaves;
+  TreeReader reader(tree);
+  ResourceId path[kLevels];
+  reader.Read(0, 0, path, leaves);
+  return leaves;
+}
 
 }  // namespace
 
@@ -120,22 +201,36 @@ std::string ResourceId::Describe() const {
 }
 
 std::vector<ResourceEntry> ReadResources(const PeImage& image) {
-  const DataDirectory dir = image.Directory(kDirResource);
+  const auto place = TreePlace(image);
   std::vector<ResourceEntry> entries;
-  if (dir.rva == 0 && dir.size == 0) return entries;
-  const SectionHeader* section = image.SectionAt(dir.rva);
-  if (section == nullptr) Refuse("it lies outside the file's sections");
-  // Offsets inside the tree count from the directory's start; the tree may use the whole rest
-  // of its section's file bytes.
-  std::uint32_t backed = section->sizeOfRawData;
-  if (section->virtualSize != 0) backed = std::min(backed, section->virtualSize);
-  const std::uint32_t inside = dir.rva - section->virtualAddress;
-  if (inside >= backed) Refuse("it lies outside its section's data");
-  const auto tree = image.BytesAt(dir.rva, backed - inside, "the resource directory");
-  TreeReader reader(image, tree);
-  ResourceId path[kLevels];
-  reader.Read(0, 0, path, entries);
+  if (!place) return entries;
+  TreeBytes tree(image.BytesAt(place->first, place->second, "the resource directory"));
+  for (Leaf& leaf : ReadLeaves(tree)) {
+    const auto bytes = image.BytesAt(leaf.rva, leaf.size, "resource data");
+    entries.push_back(
+        {std::move(leaf.type), std::move(leaf.name), leaf.language, leaf.codePage,
+         std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end())});
+  }
   return entries;
+}
+
+std::vector<ResourcePlace> ReadResourcePlaces(const PeImage& image, platform::Stream& file) {
+  const auto place = TreePlace(image);
+  std::vector<ResourcePlace> places;
+  if (!place) return places;
+  const auto start = image.RvaToOffset(place->first, place->second);
+  if (!start)
+    throw Exception(
+        "Not a valid PE file: the resource directory lies outside the file's sections.");
+  TreeBytes tree(file, *start, place->second);
+  for (Leaf& leaf : ReadLeaves(tree)) {
+    const auto offset = image.RvaToOffset(leaf.rva, leaf.size);
+    if (!offset)
+      throw Exception("Not a valid PE file: resource data lies outside the file's sections.");
+    places.push_back({std::move(leaf.type), std::move(leaf.name), leaf.language, leaf.codePage,
+                      *offset, leaf.size});
+  }
+  return places;
 }
 
 namespace {
@@ -172,8 +267,8 @@ std::size_t CountNamed(const std::vector<T>& items, IdOf idOf) {
 
 }  // namespace
 
-std::vector<std::uint8_t> BuildResourceSection(const std::vector<ResourceEntry>& entries,
-                                               std::uint32_t sectionRva) {
+ResourceSection LayOutResourceSection(const std::vector<ResourceEntry>& entries,
+                                      std::uint32_t sectionRva, StreamedResource streamed) {
   // Group into the three levels, each sorted as the loader expects.
   std::vector<TypeNode> types;
   for (const ResourceEntry& e : entries) {
@@ -265,29 +360,64 @@ std::vector<std::uint8_t> BuildResourceSection(const std::vector<ResourceEntry>&
     }
   }
 
+  // The data, after the tree: into b up to the streamed data, into the tail after it, at the
+  // offsets they have in the section as written.
+  ResourceSection section;
+  std::vector<std::uint8_t>* run = &b;
+  std::uint64_t runStart = 0;  // the section offset of run's first byte
+  const auto end = [&] { return runStart + run->size(); };
+  const auto align = [&] {
+    while (end() % 8 != 0) run->push_back(0);
+  };
+  std::uint32_t streamedAt = 0;
   std::map<const std::vector<std::uint8_t>*, std::uint32_t> dataOffsets;
   for (std::size_t i = 0; i < leaves.size(); ++i) {
     const ResourceEntry& e = *leaves[i];
-    static const std::vector<std::uint8_t> kEmpty;
-    const std::vector<std::uint8_t>& data = e.data ? *e.data : kEmpty;
-    auto found = dataOffsets.find(&data);
-    if (found == dataOffsets.end()) {
-      PadTo(b, 8);
-      if (b.size() + data.size() > 0x7FFFFFFFu) throw Exception("The resources are too large.");
-      found = dataOffsets.emplace(&data, static_cast<std::uint32_t>(b.size())).first;
-      b.insert(b.end(), data.begin(), data.end());
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    if (streamed.data != nullptr && e.data.get() == streamed.data) {
+      if (run != &section.tail) {
+        align();
+        streamedAt = static_cast<std::uint32_t>(end());
+        section.streamedSize = streamed.size;
+        runStart = end() + streamed.size;
+        run = &section.tail;
+      }
+      offset = streamedAt;
+      size = streamed.size;
+    } else {
+      static const std::vector<std::uint8_t> kEmpty;
+      const std::vector<std::uint8_t>& data = e.data ? *e.data : kEmpty;
+      auto found = dataOffsets.find(&data);
+      if (found == dataOffsets.end()) {
+        align();
+        if (end() + data.size() > 0x7FFFFFFFu) throw Exception("The resources are too large.");
+        found = dataOffsets.emplace(&data, static_cast<std::uint32_t>(end())).first;
+        run->insert(run->end(), data.begin(), data.end());
+      }
+      offset = found->second;
+      size = static_cast<std::uint32_t>(data.size());
     }
+    if (end() > 0x7FFFFFFFu) throw Exception("The resources are too large.");
     const std::uint32_t leaf = leafAt + 16 * static_cast<std::uint32_t>(i);
-    PutU32(b, leaf, sectionRva + found->second);
-    PutU32(b, leaf + 4, static_cast<std::uint32_t>(data.size()));
+    PutU32(b, leaf, sectionRva + offset);
+    PutU32(b, leaf + 4, size);
     PutU32(b, leaf + 8, e.codePage);
   }
   // Data of no bytes still needs an address inside the section: when the last data is empty, the
   // section would end exactly where it begins, and a reader finds no section there.
-  const bool endsAtData = std::any_of(dataOffsets.begin(), dataOffsets.end(),
-                                      [&](const auto& d) { return d.second == b.size(); });
-  if (endsAtData) b.resize(b.size() + 8, 0);
-  return b;
+  const bool endsAtData =
+      std::any_of(dataOffsets.begin(), dataOffsets.end(),
+                  [&](const auto& d) { return d.second == end() && d.first->empty(); }) ||
+      (run == &section.tail && section.streamedSize == 0 && section.tail.empty());
+  if (endsAtData) run->resize(run->size() + 8, 0);
+  section.head = std::move(b);
+  return section;
+}
+
+std::vector<std::uint8_t> BuildResourceSection(const std::vector<ResourceEntry>& entries,
+                                               std::uint32_t sectionRva) {
+  return std::move(LayOutResourceSection(entries, sectionRva).head);
 }
 
 }  // namespace qm::pefile

@@ -3,17 +3,47 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "base/Exception.h"
 
 namespace qm::zip {
 
+namespace {
+
+// zlib's match search of the levels below 6 (deflateTune's four numbers: a match this long
+// searches a quarter as far, one this long is not improved lazily, one this long ends the search,
+// and the longest search). Levels 6 to 9 are zlib's own, untouched.
+struct Search {
+  int goodLength;
+  int maxLazy;
+  int niceLength;
+  int maxChain;
+};
+constexpr Search kSearches[] = {
+    {8, 16, 24, 12},  // 1
+    {8, 16, 32, 16},  // 2
+    {8, 16, 32, 24},  // 3
+    {8, 16, 32, 32},  // 4: zlib's level 5
+    {8, 16, 64, 64},  // 5
+};
+constexpr int kOwnLevels = static_cast<int>(std::size(kSearches));
+// Any of zlib's lazy levels chooses the lazy matcher; deflateTune then sets its search.
+constexpr int kLazyLevel = 5;
+
+}  // namespace
+
 struct BlockDeflater::Stream {
   z_stream z{};
 };
 
-BlockDeflater::BlockDeflater() : z_(std::make_unique<Stream>()) {
-  if (deflateInit2(&z_->z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+BlockDeflater::BlockDeflater(int level) : z_(std::make_unique<Stream>()), level_(level) {
+  if (level < kMinDeflateLevel || level > kMaxDeflateLevel) {
+    throw Exception("Cannot start the compressor: no level " + std::to_string(level) + ".");
+  }
+  if (deflateInit2(&z_->z, level <= kOwnLevels ? kLazyLevel : level, Z_DEFLATED, -MAX_WBITS, 8,
+                   Z_DEFAULT_STRATEGY) != Z_OK) {
     throw Exception("Cannot start the compressor.");
   }
 }
@@ -24,6 +54,13 @@ void BlockDeflater::Deflate(DeflateBlock& block) {
   try {
     z_stream& z = z_->z;
     if (deflateReset(&z) != Z_OK) throw Exception("Cannot start the compressor.");
+    // A reset brings back the level's own search, so the tuned one is set again every block.
+    if (level_ <= kOwnLevels) {
+      const Search& s = kSearches[level_ - 1];
+      if (deflateTune(&z, s.goodLength, s.maxLazy, s.niceLength, s.maxChain) != Z_OK) {
+        throw Exception("Cannot start the compressor.");
+      }
+    }
     if (!block.dictionary.empty() &&
         deflateSetDictionary(&z, block.dictionary.data(),
                              static_cast<uInt>(block.dictionary.size())) != Z_OK) {
@@ -52,13 +89,10 @@ void BlockDeflater::Deflate(DeflateBlock& block) {
   }
 }
 
-DeflatePool::DeflatePool(unsigned workers) {
-  if (workers == 0) {
-    inline_ = std::make_unique<BlockDeflater>();
-    return;
-  }
+DeflatePool::DeflatePool(unsigned threads, int level)
+    : level_(level), own_(level), alone_(threads <= 1) {
   try {
-    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
   } catch (...) {
     Stop();
     throw;
@@ -81,8 +115,8 @@ void DeflatePool::Stop() {
 }
 
 void DeflatePool::Submit(std::shared_ptr<DeflateBlock> block) {
-  if (inline_) {
-    inline_->Deflate(*block);
+  if (alone_) {
+    own_.Deflate(*block);
     return;
   }
   {
@@ -93,18 +127,33 @@ void DeflatePool::Submit(std::shared_ptr<DeflateBlock> block) {
 }
 
 void DeflatePool::Wait(const DeflateBlock& block) {
-  if (inline_) return;
+  if (alone_) return;
   std::unique_lock lock(mutex_);
-  finished_.wait(lock,
-                 [&] { return std::find(done_.begin(), done_.end(), &block) != done_.end(); });
-  std::erase(done_, &block);
+  for (;;) {
+    const auto found = std::find(done_.begin(), done_.end(), &block);
+    if (found != done_.end()) {
+      done_.erase(found);
+      return;
+    }
+    if (queue_.empty()) {
+      finished_.wait(lock);
+      continue;
+    }
+    // The oldest queued block, which may be this one: deflated here rather than waited for.
+    std::shared_ptr<DeflateBlock> next = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    own_.Deflate(*next);
+    lock.lock();
+    done_.push_back(next.get());
+  }
 }
 
 void DeflatePool::Work() {
   std::unique_ptr<BlockDeflater> deflater;
   std::exception_ptr startError;
   try {
-    deflater = std::make_unique<BlockDeflater>();
+    deflater = std::make_unique<BlockDeflater>(level_);
   } catch (...) {
     startError = std::current_exception();
   }

@@ -29,10 +29,17 @@ struct DeflateBlock {
 inline constexpr std::size_t kDeflateBlockSize = 128 * 1024;
 inline constexpr std::size_t kDeflateWindow = 32 * 1024;
 
-// A raw deflate stream (zlib level 6), kept for block after block.
+// How hard deflate looks for matches: 1 fastest, 9 smallest. 6 is zlib's own level 6, the
+// bytes qmpack always wrote; 7 to 9 are zlib's, and 1 to 5 lazy matching with ever shorter
+// searches (level 1 packs about as well as zlib's level 5, at the speed of its level 4).
+inline constexpr int kMinDeflateLevel = 1;
+inline constexpr int kMaxDeflateLevel = 9;
+inline constexpr int kDefaultDeflateLevel = 6;
+
+// A raw deflate stream at one level, kept for block after block.
 class BlockDeflater {
  public:
-  BlockDeflater();
+  explicit BlockDeflater(int level = kDefaultDeflateLevel);
   ~BlockDeflater();
   BlockDeflater(const BlockDeflater&) = delete;
   BlockDeflater& operator=(const BlockDeflater&) = delete;
@@ -43,14 +50,17 @@ class BlockDeflater {
  private:
   struct Stream;
   std::unique_ptr<Stream> z_;
+  int level_;
 };
 
-// Workers that deflate blocks handed to them, each with its own deflater; with no workers, Submit
+// Threads that deflate blocks handed to them, each with its own deflater; the calling thread is
+// one of them: while it waits for a block it deflates those still queued, so that threads
+// deflaters run at once and none competes with them for a processor. With one thread, Submit
 // deflates at once on the calling thread. The caller waits for blocks in the order it chooses;
-// a pool that goes away drops what is queued and joins its workers.
+// a pool that goes away drops what is queued and joins its own threads.
 class DeflatePool {
  public:
-  explicit DeflatePool(unsigned workers);
+  explicit DeflatePool(unsigned threads, int level = kDefaultDeflateLevel);
   ~DeflatePool();
   DeflatePool(const DeflatePool&) = delete;
   DeflatePool& operator=(const DeflatePool&) = delete;
@@ -69,7 +79,9 @@ class DeflatePool {
   std::deque<std::shared_ptr<DeflateBlock>> queue_;
   std::vector<const DeflateBlock*> done_;
   bool stopping_ = false;
-  std::unique_ptr<BlockDeflater> inline_;  // when there are no workers
+  int level_;
+  BlockDeflater own_;  // the calling thread's
+  bool alone_;         // no threads of its own: Submit deflates
   std::vector<std::thread> workers_;
 };
 

@@ -99,50 +99,81 @@ class Output {
 };
 
 // The sources' files read in order, block by block, each block carrying what its deflate needs.
+// Sources are taken from the list as their turn comes and kept until their entry is written.
 class BlockReader {
  public:
   struct Piece {
     std::size_t entry = 0;
+    const ZipSource* atHand = nullptr;  // a source of Last(), kept by the writer
     bool first = false;
     std::shared_ptr<DeflateBlock> block;
   };
 
-  explicit BlockReader(const std::vector<ZipSource>& sources) : sources_(sources) {}
+  explicit BlockReader(ZipSources& sources) : sources_(sources) {}
 
   // The next block, or none once every file has been read.
   std::optional<Piece> Next() {
-    if (entry_ == sources_.size()) return std::nullopt;
-    Piece piece;
-    piece.entry = entry_;
-    if (const std::vector<std::uint8_t>* bytes = sources_[entry_].bytes) {
-      // Bytes at hand go to the deflater as one block, one raw deflate stream of them all: the
-      // bytes qmpack wrote for its uninstaller when it was added to a finished archive.
-      piece.first = true;
-      piece.block = Fresh();
-      piece.block->dictionary.clear();
-      piece.block->input.assign(bytes->begin(), bytes->end());
-      piece.block->last = true;
-      ++entry_;
+    if (!open_) {
+      if (done_) return std::nullopt;
+      std::optional<ZipSource> next = sources_.Next();
+      if (!next) {
+        done_ = true;
+        return std::nullopt;
+      }
+      taken_.push_back(std::move(*next));
+      open_ = true;
+    }
+    const std::size_t entry = firstTaken_ + taken_.size() - 1;
+    const ZipSource& source = taken_.back();
+    if (source.bytes != nullptr) {
+      Piece piece = AtHand(source);
+      piece.entry = entry;
+      piece.atHand = nullptr;
+      open_ = false;
       return piece;
     }
+    Piece piece;
+    piece.entry = entry;
     piece.first = !file_;
-    if (!file_) file_ = Open(sources_[entry_]);
+    if (!file_) file_ = Open(source);
     piece.block = Fresh();
     DeflateBlock& block = *piece.block;
     block.dictionary.swap(dictionary_);
     dictionary_.clear();
     block.input.resize(kDeflateBlockSize);
     const std::size_t got = std::fread(block.input.data(), 1, block.input.size(), file_.get());
-    if (std::ferror(file_.get())) Fail();
+    if (std::ferror(file_.get())) Fail(source);
     block.input.resize(got);
-    block.last = got < kDeflateBlockSize || AtEnd();
+    block.last = got < kDeflateBlockSize || AtEnd(source);
     if (block.last) {
       file_.reset();
-      ++entry_;
+      open_ = false;
     } else {
       dictionary_.assign(block.input.end() - kDeflateWindow, block.input.end());
     }
     return piece;
+  }
+
+  // Bytes at hand go to the deflater as one block, one raw deflate stream of them all: the bytes
+  // qmpack wrote for its uninstaller when it was added to a finished archive.
+  Piece AtHand(const ZipSource& source) {
+    Piece piece;
+    piece.atHand = &source;
+    piece.first = true;
+    piece.block = Fresh();
+    piece.block->dictionary.clear();
+    piece.block->input.assign(source.bytes->begin(), source.bytes->end());
+    piece.block->last = true;
+    return piece;
+  }
+
+  const ZipSource& Source(std::size_t entry) const { return taken_[entry - firstTaken_]; }
+  // The entry is written: its source is no longer needed (entries are written in order).
+  void Written(std::size_t entry) {
+    while (firstTaken_ <= entry && taken_.size() > (open_ ? 1u : 0u)) {
+      taken_.pop_front();
+      ++firstTaken_;
+    }
   }
 
   // A block written out comes back for another piece, so the buffers of a few blocks serve the
@@ -160,21 +191,24 @@ class BlockReader {
     return block;
   }
 
-  bool AtEnd() {
+  bool AtEnd(const ZipSource& source) {
     const int c = std::fgetc(file_.get());
     if (c == EOF) {
-      if (std::ferror(file_.get())) Fail();
+      if (std::ferror(file_.get())) Fail(source);
       return true;
     }
     std::ungetc(c, file_.get());
     return false;
   }
-  [[noreturn]] void Fail() {
-    throw Exception("Cannot read file \"" + PathText(sources_[entry_].path) + "\".");
+  [[noreturn]] static void Fail(const ZipSource& source) {
+    throw Exception("Cannot read file \"" + PathText(source.path) + "\".");
   }
 
-  const std::vector<ZipSource>& sources_;
-  std::size_t entry_ = 0;
+  ZipSources& sources_;
+  std::deque<ZipSource> taken_;  // from entry firstTaken_ on
+  std::size_t firstTaken_ = 0;
+  bool open_ = false;  // the last source taken still has blocks to read
+  bool done_ = false;
   File file_;
   std::vector<std::uint8_t> dictionary_;
   std::vector<std::shared_ptr<DeflateBlock>> spare_;
@@ -200,7 +234,8 @@ void Store(const ZipSource& s, Output& out, std::vector<std::uint8_t>& in,
 }
 
 struct CentralEntry {
-  const ZipSource* source;
+  std::string name;
+  bool readOnly;
   EntryRecord written;
   std::uint64_t offset;
 };
@@ -223,7 +258,7 @@ class ArchiveWriter {
     CheckSize();
   }
 
-  void Add(const std::vector<ZipSource>& sources, const ZipOptions& options);
+  void Add(ZipSources& sources, const ZipOptions& options);
 
   // The directory: the records of the copied entries (copiedCount of them, the bytes from
   // offset on) first, then those of the entries added; the end record with the comment.
@@ -232,9 +267,8 @@ class ArchiveWriter {
     const std::uint64_t directory = o_.Position() - base_;
     if (copied != nullptr) Copy(*copied, offset, length);
     for (const CentralEntry& e : central_) {
-      const ZipSource& s = *e.source;
-      o_.Bytes(CentralRecord(s.name, e.written,
-                             platform::kAttrArchive | (s.readOnly ? platform::kAttrReadOnly : 0),
+      o_.Bytes(CentralRecord(e.name, e.written,
+                             platform::kAttrArchive | (e.readOnly ? platform::kAttrReadOnly : 0),
                              e.offset));
     }
     CheckSize();
@@ -260,13 +294,25 @@ class ArchiveWriter {
   std::vector<CentralEntry> central_;
 };
 
-void ArchiveWriter::Add(const std::vector<ZipSource>& sources, const ZipOptions& options) {
-  // One worker deflates on this thread; more deflate on their own while this one reads the files
-  // and writes what they made, in order, holding only so many blocks at a time.
-  const unsigned workers = std::max(1u, options.workers);
-  DeflatePool pool(workers == 1 ? 0 : workers);
-  const std::size_t inFlightLimit = workers == 1 ? 1 : 4 * std::size_t{workers} + 4;
+void ArchiveWriter::Add(ZipSources& sources, const ZipOptions& options) {
+  // One thread deflates on this thread alone; more deflate on their own while this one reads the
+  // files, writes what they made in order, and deflates too while it waits, holding only so many
+  // blocks at a time.
+  const unsigned workers = std::clamp(options.workers, 1u, kMaxZipWorkers);
+  DeflatePool pool(workers, options.level);
+  // A block in flight holds its input, its dictionary and its output: some 300 KB.
+  constexpr std::size_t kMaxInFlight = 64;
+  const std::size_t inFlightLimit =
+      workers == 1 ? 1 : std::min(4 * std::size_t{workers} + 4, kMaxInFlight);
   BlockReader reader(sources);
+  // Submitted first, written last.
+  const std::vector<ZipSource> lastSources = sources.Last();
+  std::deque<BlockReader::Piece> last;
+  for (const ZipSource& s : lastSources) {
+    if (s.bytes == nullptr) throw Exception("The path \"" + s.name + "\" has no bytes at hand.");
+    last.push_back(reader.AtHand(s));
+    pool.Submit(last.back().block);
+  }
   std::deque<BlockReader::Piece> inFlight;
   ZipProgress progress;
   std::uint64_t offset = 0;
@@ -275,7 +321,11 @@ void ArchiveWriter::Add(const std::vector<ZipSource>& sources, const ZipOptions&
   for (;;) {
     while (inFlight.size() < inFlightLimit) {
       std::optional<BlockReader::Piece> piece = reader.Next();
-      if (!piece) break;
+      if (!piece) {
+        for (BlockReader::Piece& p : last) inFlight.push_back(std::move(p));
+        last.clear();
+        break;
+      }
       pool.Submit(piece->block);
       inFlight.push_back(std::move(*piece));
     }
@@ -285,7 +335,7 @@ void ArchiveWriter::Add(const std::vector<ZipSource>& sources, const ZipOptions&
     pool.Wait(*piece.block);
     const DeflateBlock& block = *piece.block;
     if (block.error) std::rethrow_exception(block.error);
-    const ZipSource& s = sources[piece.entry];
+    const ZipSource& s = piece.atHand != nullptr ? *piece.atHand : reader.Source(piece.entry);
     if (piece.first && s.name.size() > 0xFFFF) {
       throw Exception("The path \"" + Shown(s) + "\" is too long.");
     }
@@ -300,9 +350,11 @@ void ArchiveWriter::Add(const std::vector<ZipSource>& sources, const ZipOptions&
       o_.Bytes(LocalHeader(s.name, one));
       o_.Bytes(data);
       CheckSize();
-      central_.push_back({&s, one, at - base_});
+      central_.push_back({s.name, s.readOnly, one, at - base_});
+      const bool atHand = s.bytes != nullptr;
+      if (piece.atHand == nullptr) reader.Written(piece.entry);
       reader.Recycle(std::move(piece.block));
-      if (s.bytes != nullptr) continue;
+      if (atHand) continue;
       progress.bytesDone += block.input.size();
       ++progress.entriesDone;
       if (options.progress) options.progress(progress);
@@ -334,7 +386,8 @@ void ArchiveWriter::Add(const std::vector<ZipSource>& sources, const ZipOptions&
       o_.Seek(offset);
       o_.Bytes(LocalHeader(s.name, w));
       o_.Seek(end);
-      central_.push_back({&s, w, offset - base_});
+      central_.push_back({s.name, s.readOnly, w, offset - base_});
+      reader.Written(piece.entry);
       ++progress.entriesDone;
     }
     reader.Recycle(std::move(piece.block));
@@ -344,18 +397,34 @@ void ArchiveWriter::Add(const std::vector<ZipSource>& sources, const ZipOptions&
 
 }  // namespace
 
-unsigned DefaultZipWorkers(unsigned cores) { return std::max(1u, cores); }
+std::optional<ZipSource> ZipSourceList::Next() {
+  if (next_ == sources_.size()) return std::nullopt;
+  return sources_[next_++];
+}
 
-void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out,
-              const ZipOptions& options) {
+unsigned DefaultZipWorkers(unsigned cores) { return std::clamp(cores, 1u, kMaxZipWorkers); }
+
+void WriteZip(ZipSources& sources, platform::Stream& out, const ZipOptions& options) {
   ArchiveWriter writer(out);
   writer.Add(sources, options);
   writer.Finish(nullptr, 0, 0, 0, {});
 }
 
+void WriteZip(const std::vector<ZipSource>& sources, platform::Stream& out,
+              const ZipOptions& options) {
+  ZipSourceList list(sources);
+  WriteZip(list, out, options);
+}
+
 void AppendToZip(ArchiveReader& archive, const std::string& shownName,
                  const std::vector<ZipSource>& sources, platform::Stream& out,
                  const ZipOptions& options) {
+  ZipSourceList list(sources);
+  AppendToZip(archive, shownName, list, out, options);
+}
+
+void AppendToZip(ArchiveReader& archive, const std::string& shownName, ZipSources& sources,
+                 platform::Stream& out, const ZipOptions& options) {
   const DirectoryPlace place = ReadZipDirectory(archive, shownName, DirectoryRules::Strict).place;
   std::vector<std::uint8_t> comment(
       static_cast<std::size_t>(archive.Size() - place.end - kEndSize));

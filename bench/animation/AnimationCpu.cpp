@@ -2,7 +2,8 @@
 // same ten steps waited with the literal polling loop (QmPollingAnimation.exe), in the same run.
 // Each program runs in a prefix of its own; its CPU time is read from the kernel's accounting of
 // its process over the same stretch of wall time inside the animation. Target: the setup uses
-// at most 3 % of that wall time (median of the rounds).
+// at most 3 % of that wall time (median of the rounds). With QM_BENCH_SMOKE=1 the figures are
+// printed without the target.
 //   AnimationCpu [ROUNDS]     (needs the Wine template prefix; each prefix has its own display)
 #include <algorithm>
 #include <chrono>
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
     std::printf("median: Setup.exe %.2f %% of the wall time, polling loop %.2f %%, ratio %.3f\n",
                 setupMedian, pollingMedian, setupMedian / pollingMedian);
     std::fflush(stdout);
+    const char* smoke = std::getenv("QM_BENCH_SMOKE");
+    if (smoke != nullptr && std::string(smoke) == "1") return 0;
     if (setupMedian > 3.0) {
       std::fprintf(stderr, "Setup.exe uses more than 3 %% of the animation's wall time\n");
       return 1;

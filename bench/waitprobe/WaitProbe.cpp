@@ -5,13 +5,15 @@
 // peer, in the same run, is the same routine with a message pump that never sleeps, which makes
 // GoSleep the loop that polls for the whole wait.
 //
-//   QmWaitProbe.exe            measures; prints one line for each and exits 1 over 3 %
+//   QmWaitProbe.exe            measures; prints one line for each and exits 1 over 3 % (with
+//                              QM_BENCH_SMOKE=1 the figures alone)
 //   QmWaitProbe.exe stand-in   the mail program: an Outlook Express window that ignores the close
 // <windows.h> without the macros that would rename the toolkit's methods.
 #include "platform/win32/WinApi.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/MessagePump.h"
@@ -162,5 +164,9 @@ int main(int argc, char** argv) {
                 figures[i].wallMs, 100.0 * figures[i].cpuMs / figures[i].wallMs);
   }
   std::fflush(stdout);
+  // A smoke run (QM_BENCH_SMOKE=1) shows the figures; only a run of the benchmark holds them to
+  // the target.
+  const char* smoke = std::getenv("QM_BENCH_SMOKE");
+  if (smoke != nullptr && std::string(smoke) == "1") return 0;
   return figures[0].cpuMs <= 0.03 * figures[0].wallMs ? 0 : 1;
 }

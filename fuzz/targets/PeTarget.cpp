@@ -165,6 +165,36 @@ void CheckEmbedding(const PeImage& image) {
   }
   const PeImage embedded(out);
   Check(FindPackageResource(embedded) == package, "the embedded package does not read back");
+  // Written in pieces with the package streamed in: the same program.
+  const VersionTexts texts{"Quillmark", "Setup", "1.0", "Velko"};
+  platform::MemoryStream data(package);
+  platform::MemoryStream streamed;
+  WriteRewrittenImage(
+      LayOutPackageProgram(image, static_cast<std::uint32_t>(package.size()), texts), data,
+      streamed);
+  Check(streamed.Bytes() == out, "the streamed embedding wrote other bytes");
+}
+
+// Read from the file in pieces, the tree gives the same leaves, each naming the bytes the whole
+// image's reader copied.
+void CheckPlaces(const PeImage& image, const std::vector<ResourceEntry>& resources) {
+  platform::MemoryStream file(image.Bytes());
+  std::vector<ResourcePlace> places;
+  try {
+    places = ReadResourcePlaces(ReadProgramHead(file), file);
+  } catch (const Exception&) {
+    Check(false, "the tree read in pieces is refused where the whole image's is not");
+  }
+  Check(places.size() == resources.size(), "the tree read in pieces has other leaves");
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const Bytes& data = *resources[i].data;
+    Check(places[i].offset <= image.Bytes().size() &&
+              places[i].size <= image.Bytes().size() - places[i].offset,
+          "a resource's place lies outside the file");
+    Check(places[i].size == data.size() &&
+              std::equal(data.begin(), data.end(), image.Bytes().begin() + places[i].offset),
+          "a resource's place holds other bytes than its data");
+  }
 }
 
 }  // namespace
@@ -201,6 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const Exception&) {
     return 0;
   }
+  fuzz::CheckPlaces(*image, resources);
   fuzz::CheckRewrite(*image, resources);
   fuzz::CheckEmbedding(*image);
   return 0;

@@ -13,6 +13,7 @@ QM_PACKAGES=(
   openssl osslsigncode  # signing the demo setup with a throwaway certificate (tests/signing)
   clang libclang-rt-14-dev  # the fuzz targets (fuzz/): libFuzzer and clang's sanitizer runtimes
   python3 time bc  # the benchmarks (ctest -C bench): input generation, peak memory, ratios
+  7zip  # qmpack --level 1 against 7-Zip's ZIP writer (bench/qmpack-vs-zip.sh)
   dpkg-dev man-db  # the vendor tool's Debian package (cpack's dpkg-shlibdeps) and its manual page
 )
 
@@ -59,10 +60,11 @@ qm_ensure_locale() {
 }
 
 # Configures and builds the native build, which builds the two Win32 trees and the fuzz tree as
-# steps of its own, then the Release tree's vendor tool (qmpack, its manual pages and what it
-# installs), whose package a test of the native build makes; the Release tree takes the stubs and
-# the driver the Win32 trees built. Keeps going past a failing target so that everything else
-# still gets built.
+# steps of its own, then the whole Release tree (the vendor tool, its manual pages and what it
+# installs, and every other program and test, so that none of it stops compiling unseen), whose
+# package a test of the native build makes and whose programs the benchmarks' smoke runs use; the
+# Release tree takes the Win32 programs the Win32 trees built. Keeps going past a failing target
+# so that everything else still gets built.
 qm_build() {
   # Every tree, whatever a hand-made configuration of this folder left in its cache.
   # Line tables are all the sanitizers' reports need, and full debug information would cost a
@@ -77,7 +79,7 @@ qm_build() {
   cmake -S "$QM_ROOT" -B "$QM_BUILD/release" -DCMAKE_BUILD_TYPE=Release -DQM_WITH_WIN32=OFF \
     -DQM_WITH_FUZZ=OFF -DQM_WIN32_BUILD_DIR="$QM_BUILD/win32" \
     -DQM_SHIPPED_BUILD_DIR="$QM_BUILD/win32-shipped" </dev/null &&
-    cmake --build "$QM_BUILD/release" -j "$QM_JOBS" --target qm_vendor_tool -- -k </dev/null ||
+    cmake --build "$QM_BUILD/release" -j "$QM_JOBS" -- -k </dev/null ||
     status=1
   return $status
 }

@@ -401,8 +401,12 @@ TEST_P(OutlookExpressJourney, FromAFreshMachineToTheStartedProductAndBack) {
   EXPECT_EQ(prefix.ReadValue(kSettingsKey, "OEFile")->text,
             "C:\\Program Files\\Outlook Express\\MSIMN.EXE");
   EXPECT_EQ(prefix.ReadValue(kSettingsKey, "Launch OE")->dword, 1u);
-  // Quoted, so the blank in the path cannot make it start another program.
-  EXPECT_EQ(prefix.ReadValue(kMachineRun, "Quillmark")->text, "\"" + product.Executable() + "\"");
+  // Quoted, so the blank in the path cannot make it start another program. (Appended: GCC 12
+  // takes a short literal's concatenation for an overlapping copy at -O2, bug 105329.)
+  std::string quoted(1, '"');
+  quoted += product.Executable();
+  quoted += '"';
+  EXPECT_EQ(prefix.ReadValue(kMachineRun, "Quillmark")->text, quoted);
   EXPECT_FALSE(prefix.ReadValue(kUserRun, "Outlook Express").has_value());
   if (GetParam().firewall) {
     EXPECT_EQ(prefix.ReadValue(kFirewallList, product.Executable())->text,

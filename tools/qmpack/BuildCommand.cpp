@@ -95,8 +95,11 @@ std::string BuildHelp() {
       "                   output is a package, which Windows cannot start\n"
       "  --set KEY=VALUE  a manifest key's value, over the manifest's own; paths in it are\n"
       "                   relative to the current folder (may be given for several keys)\n"
-      "  --jobs N         how many files' pieces to deflate at once (1 to 256; by default one\n"
-      "                   per processor); the package is the same for every N\n"
+      "  --jobs N         how many files' pieces to deflate at once (1 to 256, of which at\n"
+      "                   most 32 run; by default one per processor); the package is the same\n"
+      "                   for every N\n"
+      "  --level N        how hard to deflate: 1 fastest to 9 smallest (also the manifest's\n"
+      "                   Level, which this overrides); 6 when neither gives it\n"
       "  -q, --quiet      no summary line\n"
       "  -v, --verbose    every file packed, and the name the setup installs it under, before\n"
       "                   the summary\n"
@@ -141,7 +144,9 @@ std::string BuildHelp() {
 }  // namespace
 
 Command BuildCommand() {
-  return {"build", "MANIFEST [--stub [STUB]] -o OUTPUT [--set KEY=VALUE ...] [--jobs N] [-q|-v]",
+  return {"build",
+          "MANIFEST [--stub [STUB]] -o OUTPUT [--set KEY=VALUE ...] [--jobs N] [--level N] "
+          "[-q|-v]",
           BuildHelp, RunBuildCommand};
 }
 

@@ -46,10 +46,10 @@ int RunGet(const Arguments& args, Context& context) {
   }
   const std::string section = RecordName(args[1]);
   const std::string ident = RecordName(args[2]);
-  const ContainerSource source(context, args[0]);
+  ContainerSource source(context, args[0]);
   const std::string missing = args[0] + ": no record " + args[1] + "/" + args[2];
   try {
-    datafile::TDataFile data(context.files, source.Path());
+    datafile::TDataFile& data = source.Container();
     datafile::TEntryHeader header;
     if (!data.FindEntry(section, ident, header)) throw CommandError(missing);
     const auto size = static_cast<std::uint64_t>(header.size);

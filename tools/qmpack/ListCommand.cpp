@@ -10,10 +10,10 @@ namespace {
 int RunList(const Arguments& args, Context& context) {
   if (args.size() != 1) throw UsageError("list takes one container");
   // Offsets are those inside the package, also when it is read out of a Setup.exe.
-  const ContainerSource source(context, args[0]);
+  ContainerSource source(context, args[0]);
   std::vector<datafile::EntryInfo> entries;
   try {
-    datafile::TDataFile data(context.files, source.Path());
+    datafile::TDataFile& data = source.Container();
     entries = data.Entries();
   } catch (const qm::Exception& error) {
     throw CommandError(args[0] + ": " + error.what());

@@ -1,6 +1,7 @@
 #include "tools/qmpack/ProgressLine.h"
 
 #include <chrono>
+#include <utility>
 
 namespace qm::qmpack {
 
@@ -22,14 +23,14 @@ double ProgressLine::SteadySeconds() {
 
 ProgressLine::ProgressLine(std::FILE* terminal, std::string what, std::size_t totalEntries,
                            std::uint64_t totalBytes, Clock clock)
-    : terminal_(totalBytes >= kLargeInput ? terminal : nullptr),
+    : terminal_(totalBytes >= kLargeInput && totalBytes != kUnknownTotal ? terminal : nullptr),
+      later_(totalBytes == kUnknownTotal ? terminal : nullptr),
       what_(std::move(what)),
       totalEntries_(totalEntries),
       totalBytes_(totalBytes),
       clock_(std::move(clock)) {
-  if (terminal_ == nullptr) return;
   start_ = clock_();
-  Draw();
+  if (terminal_ != nullptr) Draw();
 }
 
 ProgressLine::~ProgressLine() { End(); }
@@ -37,6 +38,11 @@ ProgressLine::~ProgressLine() { End(); }
 void ProgressLine::Update(std::size_t entriesDone, std::uint64_t bytesDone) {
   entries_ = entriesDone;
   bytes_ = bytesDone;
+  if (later_ != nullptr && bytes_ >= kLargeInput) {
+    terminal_ = std::exchange(later_, nullptr);
+    Draw();
+    return;
+  }
   if (terminal_ != nullptr && clock_() - drawn_ >= kRedraw) Draw();
 }
 
@@ -53,7 +59,13 @@ void ProgressLine::Draw() {
   if (totalEntries_ != 0) {
     text += std::to_string(entries_) + "/" + std::to_string(totalEntries_) + " files, ";
   }
-  text += Megabytes(bytes_) + "/" + Megabytes(totalBytes_) + " MB";
+  text += Megabytes(bytes_);
+  if (totalBytes_ != kUnknownTotal) {
+    // Appended, not concatenated: GCC 12 takes "/" + text for an overlapping copy at -O2.
+    text += '/';
+    text += Megabytes(totalBytes_);
+  }
+  text += " MB";
   const double elapsed = now - start_;
   if (elapsed > 0) {
     text += ", " + Megabytes(static_cast<std::uint64_t>(static_cast<double>(bytes_) / elapsed)) +

@@ -16,6 +16,9 @@ namespace qm::qmpack {
 class ProgressLine {
  public:
   static constexpr std::uint64_t kLargeInput = 8 * 1024 * 1024;
+  // A total of bytes known only at the end (files measured as they are packed): the line shows
+  // the bytes done alone, once they make a large input.
+  static constexpr std::uint64_t kUnknownTotal = UINT64_MAX;
   // Seconds from any fixed point.
   using Clock = std::function<double()>;
 
@@ -38,6 +41,7 @@ class ProgressLine {
   void End();
 
   std::FILE* terminal_;
+  std::FILE* later_;  // the terminal to draw on once the bytes done make a large input
   std::string what_;
   std::size_t totalEntries_;
   std::uint64_t totalBytes_;

@@ -73,6 +73,30 @@ TEST(ProgressLine, DrawsNothingForASmallInputOrWithoutATerminal) {
   EXPECT_EQ(terminal.Drawn(), "");
 }
 
+// Files measured as they are packed: the line shows no byte total, and only once the bytes done
+// make a large input; a small input shows nothing at all.
+TEST(ProgressLine, WithoutATotalDrawsOnceTheBytesDoneMakeALargeInput) {
+  Terminal terminal;
+  double now = 0;
+  {
+    ProgressLine line(terminal.get(), "packing the files", 4, ProgressLine::kUnknownTotal,
+                      [&] { return now; });
+    now = 1;
+    line.Update(1, kLarge - 1);
+    now = 2;
+    line.Update(3, 10'000'000);
+    now = 2.1;
+    line.Update(4, 12'000'000);  // too soon to draw again
+    line.Finish();
+    ProgressLine small(terminal.get(), "packing the files", 2, ProgressLine::kUnknownTotal);
+    small.Update(2, kLarge - 1);
+    small.Finish();
+  }
+  EXPECT_EQ(terminal.Drawn(),
+            "\rqmpack: packing the files: 3/4 files, 10.0 MB, 5.0 MB/s"
+            "\rqmpack: packing the files: 4/4 files, 12.0 MB, 5.7 MB/s\n");
+}
+
 // A line cut short by an error is ended, so the error's message starts a line of its own.
 TEST(ProgressLine, ALineLeftUnfinishedIsEndedWithItsLastFigures) {
   Terminal terminal;

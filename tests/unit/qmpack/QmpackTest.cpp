@@ -446,21 +446,44 @@ TEST_F(QmpackTest, LongWorkShowsAProgressLineOnATerminalOnly) {
   struct Case {
     std::vector<std::string> args;
     std::string line;  // how the progress line starts
+    std::string last;  // what its last drawing tells
   } cases[] = {
-      // Quiet: the summary would tell another time each run.
+      // Quiet: the summary would tell another time each run. The files are measured as they
+      // are packed, so the line shows the bytes done alone, from the first 8 MB on.
       {{"build", Path("Setup.ini"), "-q", "-o", Path("Setup.000")},
-       "\rqmpack: packing the files: 0/3 files, 0.0/10.5 MB"},
+       "\rqmpack: packing the files: 2/3 files, 8.",
+       "qmpack: packing the files: 3/3 files, 10.5 MB, "},
       {{"get", Path("Setup.000"), "Setup", "Application", Path("app.zip")},
-       "\rqmpack: writing " + Path("app.zip") + ": 0.0/"},
-      {{"get", Path("Setup.000"), "Setup", "Application"}, "\rqmpack: writing Application: 0.0/"},
+       "\rqmpack: writing " + Path("app.zip") + ": 0.0/",
+       ""},
+      {{"get", Path("Setup.000"), "Setup", "Application"},
+       "\rqmpack: writing Application: 0.0/",
+       ""},
       {{"embed", Path("stub.exe"), Path("Setup.000"), "-o", Path("Setup.exe")},
-       "\rqmpack: reading " + Path("Setup.000") + ": 0.0/"},
+       "\rqmpack: writing " + Path("Setup.exe") + ": 0.0/",
+       ""},
+      // Packing, then the program written with the package copied in.
+      {{"build", Path("Setup.ini"), "-q", "--stub", Path("stub.exe"), "-o", Path("Setup.exe")},
+       "\rqmpack: packing the files: ",
+       "qmpack: writing " + Path("Setup.exe") + ": "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     const Outcome shown = QmpackOnATerminal(c.args, Path("stdout.bin"));
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(shown.err.rfind(c.line, 0), 0u) << shown.err;
+    if (!c.last.empty()) {
+      const std::size_t lastDrawing = shown.err.rfind('\r', shown.err.size() - 3);
+      ASSERT_NE(lastDrawing, std::string::npos) << shown.err;
+      EXPECT_EQ(shown.err.find(c.last, lastDrawing), lastDrawing + 1) << shown.err;
+      // The figures after it: with a total, the last drawing has reached it ("11.0/11.0").
+      const std::size_t from = lastDrawing + 1 + c.last.size();
+      const std::string figures = shown.err.substr(from, shown.err.find(" MB", from) - from);
+      const std::size_t slash = figures.find('/');
+      if (slash != std::string::npos) {
+        EXPECT_EQ(figures.substr(0, slash), figures.substr(slash + 1)) << figures;
+      }
+    }
     // Ended with a line break (the terminal shows it as CR LF), the rate in it.
     ASSERT_GT(shown.err.size(), 2u);
     EXPECT_EQ(shown.err.substr(shown.err.size() - 2), "\r\n") << shown.err;
@@ -588,10 +611,11 @@ TEST_F(QmpackTest, BuildHelpListsEveryManifestKeyAndItsExampleBuilds) {
   const Outcome help = Qmpack({"help", "build"});
   ASSERT_EQ(help.status, 0);
   for (const char* key : {"AppName", "MailProg", "Version", "Comments", "Support", "License",
-                          "Icon", "OELogo", "Files", "Archive"}) {
+                          "Icon", "OELogo", "Files", "Archive", "Uninstaller", "Level"}) {
     EXPECT_NE(help.out.find("\n  "s + key + " "), std::string::npos) << key;
   }
-  for (const char* option : {"-o OUTPUT", "--stub [STUB]", "--set KEY=VALUE", "--jobs N"}) {
+  for (const char* option :
+       {"-o OUTPUT", "--stub [STUB]", "--set KEY=VALUE", "--jobs N", "--level N"}) {
     EXPECT_NE(help.out.find("\n  "s + option + " "), std::string::npos) << option;
   }
   // The example: the indented lines after its heading, up to the next blank line.
@@ -654,7 +678,7 @@ TEST_F(QmpackTest, EveryVendorMistakeIsAnsweredWithItsMessageAndStatus) {
   };
   const std::string wrongUsage =
       "Usage: qmpack build MANIFEST [--stub [STUB]] -o OUTPUT [--set "
-      "KEY=VALUE ...] [--jobs N] [-q|-v]\n\"qmpack help build\" tells "
+      "KEY=VALUE ...] [--jobs N] [--level N] [-q|-v]\n\"qmpack help build\" tells "
       "what it does and lists its options.\n";
   const std::vector<Row> rows = {
       {"1. the program is not ShortAppName.Exe",

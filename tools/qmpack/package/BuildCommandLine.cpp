@@ -73,6 +73,12 @@ BuildArguments ParseBuildArguments(const std::vector<std::string>& args) {
     } else if (in.TakeValue("", "--jobs", value)) {
       if (result.jobs != 0) throw UsageError("--jobs is given twice.");
       result.jobs = JobCount(value);
+    } else if (in.TakeValue("", "--level", value)) {
+      if (result.level) throw UsageError("--level is given twice.");
+      result.level = DeflateLevel(value);
+      if (!result.level) {
+        throw UsageError("--level takes a number from 1 to 9, not \"" + value + "\".");
+      }
     } else if (in.TakeOptionalValue("--stub", value, hasStub)) {
       if (result.embed) throw UsageError("--stub is given twice.");
       result.embed = true;
@@ -126,32 +132,13 @@ std::vector<std::uint8_t> ReadFile(Context& context, const fs::path& path) {
   return ReadFileBytes(context.files, context.NativePath(path));
 }
 
-// The same with a progress line, for the package, which may be large.
-std::vector<std::uint8_t> ReadLargeFile(Context& context, const fs::path& path) {
-  const auto file = context.files.OpenFile(context.NativePath(path), platform::FileOpen::Read);
-  const std::int64_t size = file->Size();
-  // The container's own limit: no package of this system is larger.
-  constexpr std::int64_t kLimit = 0x7FFFFFFF;
-  if (size > kLimit) throw Exception("The file \"" + PathText(path) + "\" is larger than 2 GiB.");
-  platform::MemoryStream bytes;
-  ProgressLine line(context.terminal, "reading " + PathText(path), 0,
-                    static_cast<std::uint64_t>(size));
-  ProgressStream counted(bytes, line);
-  if (platform::CopyAtMost(*file, counted, kLimit + 1) > kLimit) {
-    throw Exception("The file \"" + PathText(path) + "\" is larger than 2 GiB.");
-  }
-  line.Finish();
-  return bytes.ReleaseBytes();
-}
-
 // The stub's own faults are named after it.
-std::vector<std::uint8_t> MakeSetupProgram(const fs::path& stub,
-                                           std::vector<std::uint8_t> stubBytes,
-                                           std::vector<std::uint8_t> package,
-                                           const std::string& appName, const std::string& version) {
+pefile::PeImage ReadStub(Context& context, const fs::path& stub) {
+  std::vector<std::uint8_t> bytes = ReadFile(context, stub);
   try {
-    return EmbedIntoStub(pefile::PeImage(std::move(stubBytes)), std::move(package), appName,
-                         version);
+    pefile::PeImage image(std::move(bytes));
+    pefile::CheckStub(image);
+    return image;
   } catch (const Exception& e) {
     throw Exception("\"" + PathText(stub) + "\": " + e.what());
   }
@@ -179,46 +166,39 @@ void MakePackageUninstaller(Context& context, PackageContents& contents,
   }
 }
 
-void WriteOutput(Context& context, const fs::path& output, const std::vector<std::uint8_t>& bytes) {
+// The setup program into output: the stub with the package's size bytes from package's position
+// on, copied in pieces into the staged output, which replaces output once complete. The size
+// written.
+std::uint64_t WriteSetupProgram(Context& context, const fs::path& output, const fs::path& stubPath,
+                                const pefile::PeImage& stub, platform::Stream& package,
+                                std::int64_t size, const std::string& appName,
+                                const std::string& version) {
+  const pefile::VersionTexts texts = SetupVersionTexts(appName, version);
+  std::optional<pefile::RewrittenImage> image;
+  try {
+    image = pefile::LayOutPackageProgram(stub, static_cast<std::uint32_t>(size), texts);
+  } catch (const Exception& e) {
+    throw Exception("\"" + PathText(stubPath) + "\": " + e.what());
+  }
   StagedOutput staged(context.files, context.NativePath(output), PathText(output));
   {
     platform::Stream& file = staged.Create();
-    ProgressLine line(context.terminal, "writing " + PathText(output), 0, bytes.size());
+    ProgressLine line(context.terminal, "writing " + PathText(output), 0, image->Size());
     ProgressStream counted(file, line);
-    constexpr std::size_t kPiece = 1 << 20;  // small enough for the line to move
     try {
-      for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
-        const std::size_t size = std::min(kPiece, bytes.size() - at);
-        platform::WriteBuffer(counted, bytes.data() + at, static_cast<std::int32_t>(size));
-      }
+      pefile::WriteRewrittenImage(*image, package, counted);
     } catch (const Exception& error) {
       throw CommandError(PathText(output) + ": " + error.what());
     }
     line.Finish();
   }
   staged.Commit();
-}
-
-// Total files and bytes of a folder's files, for the progress line.
-std::uint64_t TotalBytes(const std::vector<zip::ZipSource>& sources) {
-  std::uint64_t total = 0;
-  for (const zip::ZipSource& s : sources) total += s.size;
-  return total;
+  return image->Size();
 }
 
 }  // namespace
 
 namespace {
-
-// The Application record's size in a package.
-std::uint64_t ArchiveSize(platform::Stream& package, const std::string& name) {
-  package.SetPosition(0);
-  datafile::TDataFile container(package, name);
-  datafile::TEntryHeader header;
-  return container.FindEntry(package::kSetupSection, package::kApplicationRecord, header)
-             ? static_cast<std::uint64_t>(header.size)
-             : 0;
-}
 
 // The output's place: a file in a folder that exists. Checked before any work, so that the
 // message names what was given, never the staging file that would fail later.
@@ -306,27 +286,28 @@ BuildSummary RunBuild(const BuildArguments& args, Context& context, std::ostream
                 "Windows can start; add --stub to make the setup program.\n";
   }
   if (contents.uninstaller) MakePackageUninstaller(context, contents, fixedTime);
-  BuildSummary summary;
-  for (const PackageContents::File& file : contents.files) {
-    summary.files.push_back({platform::Windows1252ToUtf8(file.name), file.size});
-  }
-  if (contents.uninstallerProgram) {
-    summary.files.push_back({package::kUninstallerFile, contents.uninstallerProgram->size()});
-  }
   const std::string output = context.NativePath(args.output);
   zip::ZipOptions zip;
   zip.workers = args.jobs != 0 ? args.jobs : zip::DefaultZipWorkers(context.cores);
+  zip.level = args.level.value_or(contents.level);
   std::optional<ProgressLine> line;
-  if (contents.folderFiles) {
-    line.emplace(context.terminal, "packing the files", contents.folderFiles->size(),
-                 TotalBytes(*contents.folderFiles));
+  if (contents.folder) {
+    // The files' sizes come as each is packed.
+    line.emplace(context.terminal, "packing the files", contents.folder->Files().size(),
+                 ProgressLine::kUnknownTotal);
     zip.progress = [&line](const zip::ZipProgress& p) { line->Update(p.entriesDone, p.bytesDone); };
   }
+  BuildSummary summary;
+  const auto summarise = [&](const PackageWritten& written) {
+    for (const PackageContents::File& file : written.files) {
+      summary.files.push_back({platform::Windows1252ToUtf8(file.name), file.size});
+    }
+    summary.archiveBytes = written.archiveBytes;
+  };
   if (!args.embed) {
     StagedOutput staged(context.files, output, PathText(args.output));
     platform::Stream& stream = staged.Create();
-    WritePackage(contents, stream, context.files, output, zip);
-    summary.archiveBytes = ArchiveSize(stream, output);
+    summarise(WritePackage(contents, stream, context.files, output, zip));
     summary.outputBytes = static_cast<std::uint64_t>(stream.Size());
     staged.Commit();
     if (line) line->Finish();
@@ -334,18 +315,17 @@ BuildSummary RunBuild(const BuildArguments& args, Context& context, std::ostream
   }
   // Read first, so that a missing stub fails before any work is done.
   const fs::path stub = args.stub ? *args.stub : DefaultStub(context.program);
-  std::vector<std::uint8_t> stubBytes = ReadFile(context, stub);
-  // The package is put together in memory and goes into the stub from there, with the texts it
-  // was made from.
-  platform::MemoryStream package;
-  WritePackage(contents, package, context.files, output, zip);
-  summary.archiveBytes = ArchiveSize(package, output);
+  const pefile::PeImage stubImage = ReadStub(context, stub);
+  // The package is staged beside the output and goes into the stub from there, in pieces.
+  StagedOutput package(context.files, output + ".000", PathText(args.output) + ".000");
+  platform::Stream& packageStream = package.Create();
+  summarise(WritePackage(contents, packageStream, context.files, output, zip));
   if (line) line->Finish();
-  const std::vector<std::uint8_t> program = MakeSetupProgram(
-      stub, std::move(stubBytes), package.ReleaseBytes(), contents.Text(package::kAppNameRecord),
-      contents.Text(package::kVersionRecord));
-  summary.outputBytes = program.size();
-  WriteOutput(context, args.output, program);
+  const std::int64_t packageSize = packageStream.Size();
+  packageStream.SetPosition(0);
+  summary.outputBytes = WriteSetupProgram(context, args.output, stub, stubImage, packageStream,
+                                          packageSize, contents.Text(package::kAppNameRecord),
+                                          contents.Text(package::kVersionRecord));
   return summary;
 }
 
@@ -358,22 +338,29 @@ void RunEmbed(const EmbedArguments& args, Context& context) {
                          ", an input of this command; write it elsewhere.");
     }
   }
-  std::vector<std::uint8_t> package = ReadLargeFile(context, args.package);
+  // Read in pieces: the package is never held whole.
   const std::string shown = "\"" + PathText(args.package) + "\"";
-  if (pefile::LooksLikeProgram(package)) throw Exception(shown + " is a program, not a package.");
+  const auto file =
+      context.files.OpenFile(context.NativePath(args.package), platform::FileOpen::Read);
+  const std::int64_t size = file->Size();
+  // The container's own limit: no package of this system is larger.
+  if (size > 0x7FFFFFFF) throw Exception("The file " + shown + " is larger than 2 GiB.");
+  char start[2] = {0, 0};
+  if (platform::ReadFully(*file, start, 2) == 2 && start[0] == 'M' && start[1] == 'Z') {
+    throw Exception(shown + " is a program, not a package.");
+  }
   std::string appName;
   std::string version;
   try {
-    platform::MemoryStream stream(package);
-    datafile::TDataFile container(stream, PathText(args.package));
+    datafile::TDataFile container(*file, PathText(args.package));
     appName = container.ReadString(package::kSetupSection, package::kAppNameRecord, "");
     version = container.ReadString(package::kSetupSection, package::kVersionRecord, "");
   } catch (const Exception& e) {
     throw Exception(shown + ": " + e.what());
   }
-  WriteOutput(context, args.output,
-              MakeSetupProgram(args.stub, ReadFile(context, args.stub), std::move(package), appName,
-                               version));
+  const pefile::PeImage stub = ReadStub(context, args.stub);
+  file->SetPosition(0);
+  WriteSetupProgram(context, args.output, args.stub, stub, *file, size, appName, version);
 }
 
 }  // namespace qm::qmpack

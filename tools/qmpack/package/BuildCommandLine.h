@@ -18,6 +18,7 @@ struct BuildArguments {
   std::optional<std::filesystem::path> stub;  // --stub STUB
   std::vector<std::string> sets;              // --set KEY=VALUE, in order
   unsigned jobs = 0;                          // --jobs N; 0: one per core
+  std::optional<int> level;                   // --level N, over the manifest's Level
   bool quiet = false;                         // -q: no summary
   bool verbose = false;                       // -v: every file packed, before the summary
 };
@@ -28,8 +29,8 @@ struct EmbedArguments {
   std::filesystem::path output;
 };
 
-// qmpack build MANIFEST -o PACKAGE [--set KEY=VALUE ...] [--jobs N]
-// qmpack build MANIFEST --stub [STUB] -o SETUP_EXE [--set KEY=VALUE ...] [--jobs N]
+// qmpack build MANIFEST -o PACKAGE [--set KEY=VALUE ...] [--jobs N] [--level N]
+// qmpack build MANIFEST --stub [STUB] -o SETUP_EXE [--set KEY=VALUE ...] [--jobs N] [--level N]
 // Options may come before or after the positional arguments. A command line that does not fit
 // raises UsageError.
 BuildArguments ParseBuildArguments(const std::vector<std::string>& args);

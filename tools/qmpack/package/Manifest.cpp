@@ -13,7 +13,7 @@ namespace qm::qmpack {
 
 namespace {
 
-constexpr std::array<ManifestKey, 11> kKeys = {{
+constexpr std::array<ManifestKey, 12> kKeys = {{
     {"AppName",
      "Required. The application's name, as the setup shows it and registers it\n"
      "for removal (\"Velko Quillmark\"); where the setup names the product alone,\n"
@@ -43,6 +43,9 @@ constexpr std::array<ManifestKey, 11> kKeys = {{
      "the archive as Uninstall.Exe, which lists the files the setup installs and\n"
      "removes them; the files may then hold no Uninstall.Exe of their own. No\n"
      "for a vendor who ships an uninstaller of their own."},
+    {"Level",
+     "1 to 9: how hard the files are deflated, 1 fastest, 9 smallest; 6 when it is\n"
+     "not given. --level on the command line overrides it."},
 }};
 
 std::string Lower(std::string text) {

@@ -16,6 +16,7 @@
 #include "tools/qmpack/PathText.h"
 #include "tools/qmpack/package/UninstallerStub.h"
 #include "tools/qmpack/zip/ZipCheck.h"
+#include "zip/ArchiveReader.h"
 
 namespace qm::qmpack {
 
@@ -39,13 +40,32 @@ std::string NativePath(const ManifestValue& value, Context& context) {
   }
 }
 
-std::vector<std::uint8_t> ReadValueFile(const ManifestValue& value, Context& context) {
+// The value's file, which must be there: its path for the platform's files.
+std::string ValueFile(const ManifestValue& value, Context& context) {
   const std::string path = NativePath(value, context);
   if (context.files.DirectoryExists(path)) {
     Fail(value.origin, value.key + " " + Quoted(value) + " is a folder, not a file.");
   }
   if (!context.files.FileExists(path))
     Fail(value.origin, "the file " + Quoted(value) + " does not exist.");
+  return path;
+}
+
+// The value's file opened for reading, at most a record's size.
+std::unique_ptr<platform::Stream> OpenValueFile(const ManifestValue& value, Context& context,
+                                                const std::string& path) {
+  std::unique_ptr<platform::Stream> file;
+  try {
+    file = context.files.OpenFile(path, platform::FileOpen::Read);
+  } catch (const Exception& error) {
+    Fail(value.origin, error.what());
+  }
+  if (file->Size() > kMaxRecord) Fail(value.origin, Quoted(value) + " is too large.");
+  return file;
+}
+
+std::vector<std::uint8_t> ReadValueFile(const ManifestValue& value, Context& context) {
+  const std::string path = ValueFile(value, context);
   std::optional<std::vector<std::uint8_t>> bytes;
   try {
     bytes = ReadFileBytes(context.files, path, kMaxRecord);
@@ -123,6 +143,14 @@ constexpr const char* kTextKeys[] = {"AppName", "Version", "Comments", "Support"
 
 }  // namespace
 
+std::optional<int> DeflateLevel(const std::string& text) {
+  if (text.size() != 1 || text[0] < '0' + zip::kMinDeflateLevel ||
+      text[0] > '0' + zip::kMaxDeflateLevel) {
+    return std::nullopt;
+  }
+  return text[0] - '0';
+}
+
 std::string PackageContents::Text(const std::string& record) const {
   const auto found = std::find_if(texts.begin(), texts.end(),
                                   [&](const auto& text) { return text.first == record; });
@@ -168,6 +196,11 @@ PackageContents ReadPackageContents(const Manifest& manifest, Context& context) 
     }
     contents.uninstaller = answer == "yes";
   }
+  if (const ManifestValue* v = manifest.Find("Level")) {
+    const std::optional<int> level = DeflateLevel(v->text);
+    if (!level) Fail(v->origin, "Level must be a number from 1 to 9, not \"" + v->text + "\".");
+    contents.level = *level;
+  }
   std::vector<std::string> paths;
   if (folder != nullptr) {
     const std::string native = NativePath(*folder, context);
@@ -180,18 +213,25 @@ PackageContents ReadPackageContents(const Manifest& manifest, Context& context) 
     // Read before the scan, so that a bad setting is blamed on itself, not on the folder.
     const std::optional<std::int64_t> fixedTime = SourceDateEpoch();
     try {
-      contents.folderFiles = ScanFolder(folder->Path(), fixedTime);
+      contents.folder.emplace(folder->Path(), fixedTime);
     } catch (const Exception& e) {
       Fail(folder->origin, e.what());
     }
-    for (const zip::ZipSource& source : *contents.folderFiles) {
-      paths.push_back(source.name);
-      contents.files.push_back({source.name, source.size});
+    for (const FolderScan::File& file : contents.folder->Files()) {
+      paths.push_back(file.name);
+      contents.files.push_back({file.name, 0});
     }
   } else {
-    contents.archive = ReadValueFile(*archive, context);
+    // Checked through the file, in pieces: a ready archive is never held whole.
+    const std::string path = ValueFile(*archive, context);
+    const std::unique_ptr<platform::Stream> file = OpenValueFile(*archive, context, path);
+    const auto found = context.files.FindFirst(path);
+    contents.archive =
+        PackageContents::ReadyArchive{path, PathText(archive->Path()), file->Size(),
+                                      found ? found->modified : platform::LocalTime{}};
     try {
-      for (const ZipEntryInfo& entry : CheckZip(contents.archive)) {
+      zip::ArchiveReader reader(*file, static_cast<std::uint64_t>(contents.archive->size));
+      for (const ZipEntryInfo& entry : CheckZip(reader)) {
         paths.push_back(entry.name);
         if (!package::LastPart(entry.name).empty())
           contents.files.push_back({entry.name, entry.size});
@@ -220,10 +260,12 @@ PackageContents ReadPackageContents(const Manifest& manifest, Context& context) 
   }
 
   if (const ManifestValue* v = manifest.Find("License")) {
-    contents.license = ReadValueFile(*v, context);
-    const std::string head(
-        contents.license->begin(),
-        contents.license->begin() + std::min<std::size_t>(5, contents.license->size()));
+    // Copied into its record from the file; only its start is read here.
+    contents.license = ValueFile(*v, context);
+    char start[5] = {};
+    const std::int32_t got =
+        platform::ReadFully(*OpenValueFile(*v, context, *contents.license), start, 5);
+    const std::string head(start, static_cast<std::size_t>(std::max(got, 0)));
     if (head != "{\\rtf") {
       contents.warnings.push_back(v->origin + ": " + Quoted(*v) +
                                   " is not Rich Text; the setup shows it as plain text.");

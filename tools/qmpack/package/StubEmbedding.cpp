@@ -1,21 +1,18 @@
 #include "tools/qmpack/package/StubEmbedding.h"
 
 #include "package/PackageNames.h"
-#include "pefile/PackageEmbedder.h"
 
 namespace qm::qmpack {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> EmbedIntoStub(const pefile::PeImage& stub,
-                                        std::vector<std::uint8_t> package,
-                                        const std::string& appName, const std::string& version) {
+pefile::VersionTexts SetupVersionTexts(const std::string& appName, const std::string& version) {
   pefile::VersionTexts texts;
   texts.productName = appName;
   texts.version = version;
   texts.fileDescription = appName + " Setup";
   texts.companyName = package::kCompanyName;
-  return pefile::EmbedPackage(stub, std::move(package), texts);
+  return texts;
 }
 
 fs::path ShippedFile(const fs::path& qmpackProgram, const std::string& fileName) {

@@ -5,17 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "pefile/PeImage.h"
+#include "pefile/VersionInfo.h"
 
 namespace qm::qmpack {
 
 inline constexpr char kStubFileName[] = "QuillmarkSetupStub.exe";
 
-// The setup program: the stub with the package as its "SETRES" resource and a version resource
-// from the package's AppName and Version. Raises qm::Exception when the stub cannot take them.
-std::vector<std::uint8_t> EmbedIntoStub(const pefile::PeImage& stub,
-                                        std::vector<std::uint8_t> package,
-                                        const std::string& appName, const std::string& version);
+// The texts of the setup program's version resource, from the package's AppName and Version.
+pefile::VersionTexts SetupVersionTexts(const std::string& appName, const std::string& version);
 
 // Where the installed tool keeps the files that ship with it, from the folder of qmpack:
 // PREFIX/bin/qmpack and PREFIX/share/qmpack/.

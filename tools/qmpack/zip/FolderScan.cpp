@@ -50,81 +50,82 @@ std::optional<std::int64_t> SourceDateEpoch() {
   return value;
 }
 
-std::vector<zip::ZipSource> ScanFolder(const fs::path& folder,
-                                       std::optional<std::int64_t> fixedTime) {
+FolderScan::FolderScan(const fs::path& folder, std::optional<std::int64_t> fixedTime)
+    : fixedTime_(fixedTime) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) {
     throw Exception("The folder \"" + Utf8(folder) + "\" does not exist.");
   }
-  std::vector<zip::ZipSource> sources;
   // Every file the setup could not install, each with why, so that one run names them all.
   std::vector<std::string> faults;
   const fs::path root = fs::canonical(folder, error);
   fs::recursive_directory_iterator it(folder, error);
   if (error) throw Exception("Cannot read the folder \"" + Utf8(folder) + "\": " + error.message());
+  // The archive path of the folder at each depth of the walk, built as it goes down: the
+  // entries' own paths are not taken apart again.
+  std::vector<std::string> prefixes{""};
   for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
     const fs::directory_entry& entry = *it;
-    const fs::path relative = entry.path().lexically_relative(folder);
-    const std::string shown = Utf8(entry.path());
+    const auto depth = static_cast<std::size_t>(it.depth());
+    const std::u8string leaf = entry.path().filename().u8string();
+    const std::string relative = prefixes[depth] + std::string(leaf.begin(), leaf.end());
+    const auto shown = [&] { return Utf8(entry.path()); };
     if (entry.is_symlink() && entry.is_directory()) {
-      faults.push_back(InQuotes(shown) + " is a link to a folder; copy the folder instead");
+      faults.push_back(InQuotes(shown()) + " is a link to a folder; copy the folder instead");
       continue;
     }
-    if (entry.is_directory()) continue;
+    if (entry.is_directory()) {
+      prefixes.resize(depth + 2);
+      prefixes[depth + 1] = relative + "/";
+      continue;
+    }
     if (entry.is_symlink()) {
       // A link packs the bytes it points at: only the folder's own files may be packed so.
       std::error_code linkError;
       const fs::path target = fs::canonical(entry.path(), linkError);
       const std::string pointsAt = Utf8(fs::read_symlink(entry.path(), linkError));
       if (target.empty()) {
-        faults.push_back(InQuotes(shown) + " is a link to " + InQuotes(pointsAt) +
+        faults.push_back(InQuotes(shown()) + " is a link to " + InQuotes(pointsAt) +
                          ", which is not there");
         continue;
       }
       const auto [rootEnd, targetAt] =
           std::mismatch(root.begin(), root.end(), target.begin(), target.end());
       if (rootEnd != root.end()) {
-        faults.push_back(InQuotes(shown) + " is a link to " + InQuotes(pointsAt) +
+        faults.push_back(InQuotes(shown()) + " is a link to " + InQuotes(pointsAt) +
                          ", outside the folder; copy the file in instead");
         continue;
       }
     }
     if (!entry.is_regular_file()) {
-      faults.push_back(InQuotes(shown) + " is not a file or a folder");
+      faults.push_back(InQuotes(shown()) + " is not a file or a folder");
       continue;
     }
-    const auto name = platform::ConvertUtf8ToWindows1252(Utf8(relative));
+    const auto name = platform::ConvertUtf8ToWindows1252(relative);
     if (!name.text) {
-      faults.push_back("\"" + shown +
-                       "\": the name cannot be written in Windows-1252: " + name.problem);
+      faults.push_back(InQuotes(shown()) +
+                       ": the name cannot be written in Windows-1252: " + name.problem);
       continue;
     }
     const std::string problem = package::EntryNameProblem(*name.text);
     if (!problem.empty()) {
-      faults.push_back(InQuotes(shown) + ": the setup cannot install this file: " + problem);
+      faults.push_back(InQuotes(shown()) + ": the setup cannot install this file: " + problem);
       continue;
     }
-    zip::ZipSource source;
-    source.name = *name.text;
-    source.path = entry.path();
-    source.readOnly = (entry.status().permissions() & fs::perms::owner_write) == fs::perms::none;
-    source.size = entry.file_size();
-    source.time = fixedTime ? zip::ToDosTime(*fixedTime)
-                            : zip::ToLocalDosTime(ModificationTime(entry.path()));
-    sources.push_back(std::move(source));
-    if (sources.size() > kMaxEntries) {
+    files_.push_back({*name.text, entry.path()});
+    if (files_.size() > kMaxEntries) {
       throw Exception("The folder \"" + Utf8(folder) + "\" holds more than 65535 files.");
     }
   }
   if (error) throw Exception("Cannot read the folder \"" + Utf8(folder) + "\": " + error.message());
-  std::sort(sources.begin(), sources.end(),
-            [](const zip::ZipSource& a, const zip::ZipSource& b) { return a.name < b.name; });
-  std::map<std::string, const zip::ZipSource*> places;
-  for (const zip::ZipSource& s : sources) {
-    const auto [it2, added] = places.emplace(platform::FoldText(package::LastPart(s.name)), &s);
+  std::sort(files_.begin(), files_.end(),
+            [](const File& a, const File& b) { return a.name < b.name; });
+  std::map<std::string, const File*> places;
+  for (const File& f : files_) {
+    const auto [it2, added] = places.emplace(platform::FoldText(package::LastPart(f.name)), &f);
     if (!added) {
-      faults.push_back(InQuotes(Utf8(it2->second->path)) + " and " + InQuotes(Utf8(s.path)) +
-                       " would both be installed as " + InQuotes(Utf8(s.path.filename())));
+      faults.push_back(InQuotes(Utf8(it2->second->path)) + " and " + InQuotes(Utf8(f.path)) +
+                       " would both be installed as " + InQuotes(Utf8(f.path.filename())));
     }
   }
   std::sort(faults.begin(), faults.end());  // the directory's order differs between disks
@@ -134,6 +135,35 @@ std::vector<zip::ZipSource> ScanFolder(const fs::path& folder,
     for (const std::string& fault : faults) text += "\n  " + fault + ".";
     throw Exception(text);
   }
+}
+
+std::optional<zip::ZipSource> FolderSources::Next() {
+  const std::vector<FolderScan::File>& files = scan_.Files();
+  if (sizes_.size() == files.size()) return std::nullopt;
+  const FolderScan::File& file = files[sizes_.size()];
+  zip::ZipSource source;
+  source.name = file.name;
+  source.path = file.path;
+  try {
+    // Through a link, as the file's bytes are read.
+    const fs::file_status status = fs::status(file.path);
+    source.readOnly = (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+    source.size = fs::file_size(file.path);
+    source.time = scan_.FixedTime() ? zip::ToDosTime(*scan_.FixedTime())
+                                    : zip::ToLocalDosTime(ModificationTime(file.path));
+  } catch (const fs::filesystem_error&) {
+    throw Exception("Cannot open file \"" + Utf8(file.path) + "\".");
+  }
+  sizes_.push_back(source.size);
+  return source;
+}
+
+std::vector<zip::ZipSource> ScanFolder(const fs::path& folder,
+                                       std::optional<std::int64_t> fixedTime) {
+  const FolderScan scan(folder, fixedTime);
+  FolderSources files(scan);
+  std::vector<zip::ZipSource> sources;
+  while (std::optional<zip::ZipSource> source = files.Next()) sources.push_back(std::move(*source));
   return sources;
 }
 

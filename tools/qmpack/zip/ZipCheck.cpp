@@ -166,15 +166,24 @@ ZipEntryInfo InfoOf(const ZipEntry& e) {
 
 }  // namespace
 
-std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
-  return InspectZip(zip, [](const std::string&, const std::string& cause) {
+std::vector<ZipEntryInfo> CheckZip(zip::ArchiveReader& archive) {
+  return InspectZip(archive, [](const std::string&, const std::string& cause) {
     throw Exception("Not a valid ZIP archive: " + cause + ".");
   });
+}
+
+std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip) {
+  zip::ArchiveReader archive(zip);
+  return CheckZip(archive);
 }
 
 std::vector<ZipEntryInfo> InspectZip(std::span<const std::uint8_t> zip,
                                      const ZipFaultReport& report) {
   zip::ArchiveReader archive(zip);
+  return InspectZip(archive, report);
+}
+
+std::vector<ZipEntryInfo> InspectZip(zip::ArchiveReader& archive, const ZipFaultReport& report) {
   zip::ZipDirectory directory;
   try {
     directory = zip::ReadZipDirectory(archive, "", zip::DirectoryRules::Strict);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "zip/ArchiveReader.h"
+
 namespace qm::qmpack {
 
 struct ZipEntryInfo {
@@ -25,6 +27,9 @@ struct ZipEntryInfo {
 // the directory that unpacks to its size and CRC, local headers that agree with it, no two
 // entries sharing data, no symbolic links, names the setup can install in distinct places, and
 // nothing else the extractor would leave out. Raises qm::Exception naming the first fault.
+// The archive is read in pieces through archive, so a file of any size is checked in little
+// memory.
+std::vector<ZipEntryInfo> CheckZip(zip::ArchiveReader& archive);
 std::vector<ZipEntryInfo> CheckZip(std::span<const std::uint8_t> zip);
 
 // Told a fault: the entry's name as stored (empty for the archive as a whole) and the cause.
@@ -33,6 +38,7 @@ using ZipFaultReport = std::function<void(const std::string& entry, const std::s
 // The same checks, reporting every fault instead of the first: each entry's own faults (its
 // data, its name, its place) and then the next entry; a fault of the archive as a whole (its end
 // record, its directory, data two entries share) ends the inspection. The entries that passed.
+std::vector<ZipEntryInfo> InspectZip(zip::ArchiveReader& archive, const ZipFaultReport& report);
 std::vector<ZipEntryInfo> InspectZip(std::span<const std::uint8_t> zip,
                                      const ZipFaultReport& report);
 

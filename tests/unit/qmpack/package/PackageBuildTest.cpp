@@ -195,6 +195,62 @@ std::string FileList(const std::vector<std::uint8_t>& uninstaller) {
   return list ? std::string(list->begin(), list->end()) : "<no list>";
 }
 
+// The level from the manifest's Level, or from --level over it: the same package either way,
+// another one than at the default level, and one whose archive the setup unpacks whole.
+TEST(PackageBuild, LevelAndTheLevelOptionChooseHowHardTheFilesAreDeflated) {
+  TempFolder f;
+  MakeInputs(f,
+             "[Setup]\nAppName=Velko Quillmark\nMailProg=Outlook\nFiles=product\n"
+             "Uninstaller=no\n");
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "word " + std::to_string(i * 7919 % 1013) + " ";
+  f.Write("in/product/words.txt", text);
+  f.Write("in/fast.ini",
+          "[Setup]\nAppName=Velko Quillmark\nMailProg=Outlook\nFiles=product\n"
+          "Uninstaller=no\nLevel = 1\n");
+  ScopedEpoch epoch("1709214331");
+  HostContext host;
+  std::ostringstream warnings;
+  const auto build = [&](const char* manifest, const char* output, std::vector<std::string> more) {
+    std::vector<std::string> args = {(f.Path() / "in" / manifest).string(), "-o",
+                                     (f.Path() / output).string()};
+    args.insert(args.end(), more.begin(), more.end());
+    RunBuild(ParseBuildArguments(args), host.context, warnings);
+    return test::ReadAll(f.Path() / output);
+  };
+  const auto standard = build("Setup.ini", "six.000", {});
+  const auto fromManifest = build("fast.ini", "one.000", {});
+  EXPECT_TRUE(build("Setup.ini", "option.000", {"--level", "1"}) == fromManifest);
+  EXPECT_TRUE(build("fast.ini", "over.000", {"--level", "6"}) == standard);
+  EXPECT_TRUE(build("Setup.ini", "set.000", {"--set", "Level=1"}) == fromManifest);
+  EXPECT_GT(fromManifest.size(), standard.size());
+  EXPECT_EQ(Installed(host.files, f.Path() / "one.000"),
+            Installed(host.files, f.Path() / "six.000"));
+  EXPECT_EQ(warnings.str(), "");
+}
+
+// A ready archive is checked through its file and copied from it when the package is written:
+// one that changed in between is refused, never shipped unchecked.
+TEST(PackageBuild, AReadyArchiveThatChangesAfterItsCheckFailsTheBuild) {
+  TempFolder f;
+  MakeInputs(f, "[Setup]\nAppName=Q\nMailProg=Outlook\nArchive=app.zip\nUninstaller=no\n");
+  ASSERT_EQ(test::Run("cd " + test::Quoted(f.Path() / "in/product") + " && zip -q -r ../app.zip ."),
+            0);
+  HostContext host;
+  const PackageContents contents =
+      ReadPackageContents(Manifest::Read(f.Path() / "in/Setup.ini", host.context), host.context);
+  ASSERT_EQ(test::Run("cd " + test::Quoted(f.Path() / "in") + " && zip -q app.zip Setup.ini"), 0);
+  platform::MemoryStream package;
+  try {
+    WritePackage(contents, package, host.files, (f.Path() / "Setup.000").string());
+    ADD_FAILURE() << "written";
+  } catch (const Exception& error) {
+    EXPECT_NE(std::string(error.what()).find("app.zip\" changed while it was packed"),
+              std::string::npos)
+        << error.what();
+  }
+}
+
 // Uninstaller = yes is the default: the archive, a folder's or a ready one, gets the package's
 // own uninstaller, made from the stub beside qmpack, with the names of the files the setup
 // installs from it.
@@ -357,6 +413,9 @@ const BadInput kBadInputs[] = {
      "Setup.ini:4: the file"},
     {"invalid archive", "[Setup]\nAppName=A\nMailProg=Outlook\nArchive=licence.rtf\n", Nothing,
      "Setup.ini:4: \""},
+    {"Level not a digit from 1 to 9",
+     "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nLevel=10\n", Nothing,
+     "Setup.ini:5: Level must be a number from 1 to 9, not \"10\"."},
     {"Uninstaller neither yes nor no",
      "[Setup]\nAppName=A\nMailProg=Outlook\nFiles=product\nUninstaller=maybe\n", Nothing,
      "Setup.ini:5: Uninstaller must be yes or no, not \"maybe\"."},
@@ -527,12 +586,20 @@ TEST(BuildCommandLine, AcceptsTheThreeFormsWithOptionsAnywhere) {
                                              {"m.ini", "-o", "x", "--jobs", "4x"},
                                              {"m.ini", "-o", "x", "--jobs", "257"},
                                              {"m.ini", "-o", "x", "--jobs", "99999999999"},
-                                             {"m.ini", "-o", "x", "--jobs", "2", "--jobs", "3"}}) {
+                                             {"m.ini", "-o", "x", "--jobs", "2", "--jobs", "3"},
+                                             {"m.ini", "-o", "x", "--level"},
+                                             {"m.ini", "-o", "x", "--level", "0"},
+                                             {"m.ini", "-o", "x", "--level", "10"},
+                                             {"m.ini", "-o", "x", "--level", "5x"},
+                                             {"m.ini", "-o", "x", "--level=1", "--level", "2"}}) {
     EXPECT_THROW(ParseBuildArguments(bad), UsageError) << bad.back();
   }
   EXPECT_EQ(ParseBuildArguments({"m.ini", "-o", "x"}).jobs, 0u);
   EXPECT_EQ(ParseBuildArguments({"--jobs", "256", "m.ini", "-o", "x"}).jobs, 256u);
   EXPECT_EQ(ParseBuildArguments({"m.ini", "--jobs", "1", "-o", "x"}).jobs, 1u);
+  EXPECT_FALSE(ParseBuildArguments({"m.ini", "-o", "x"}).level.has_value());
+  EXPECT_EQ(ParseBuildArguments({"m.ini", "--level", "1", "-o", "x"}).level, 1);
+  EXPECT_EQ(ParseBuildArguments({"--level=9", "m.ini", "-o", "x"}).level, 9);
   const EmbedArguments e = ParseEmbedArguments({"-o", "Setup.exe", "stub.exe", "Setup.000"});
   EXPECT_EQ(e.stub, "stub.exe");
   EXPECT_EQ(e.package, "Setup.000");
@@ -563,13 +630,23 @@ TEST(BuildCommandLine, BuildsIntoTheStubAndReadsThePackageBack) {
   const pefile::PeImage program(test::ReadAll(f.Path() / "Setup.exe"));
   EXPECT_EQ(pefile::FindPackageResource(program), test::ReadAll(f.Path() / "Setup.000"));
   {
-    const ContainerSource source(host.context, (f.Path() / "Setup.exe").string());
+    // Read where it lies in the program: the same records, the offsets inside the package.
+    ContainerSource source(host.context, (f.Path() / "Setup.exe").string());
     EXPECT_TRUE(source.FromProgram());
-    EXPECT_EQ(TextRecord(files, source.Path(), "AppName"), "Velko Caf\xE9");
+    EXPECT_EQ(source.Container().ReadString("Setup", "AppName", ""), "Velko Caf\xE9");
+    datafile::TDataFile package(files, (f.Path() / "Setup.000").string());
+    const auto inside = source.Container().Entries();
+    const auto alone = package.Entries();
+    ASSERT_EQ(inside.size(), alone.size());
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+      EXPECT_EQ(inside[i].offset, alone[i].offset);
+      EXPECT_EQ(inside[i].ident, alone[i].ident);
+      EXPECT_EQ(inside[i].size, alone[i].size);
+    }
   }
-  const ContainerSource plain(host.context, (f.Path() / "Setup.000").string());
+  ContainerSource plain(host.context, (f.Path() / "Setup.000").string());
   EXPECT_FALSE(plain.FromProgram());
-  EXPECT_EQ(plain.Path(), (f.Path() / "Setup.000").string());
+  EXPECT_EQ(plain.Container().FileName(), (f.Path() / "Setup.000").string());
   std::size_t left = 0;
   for (const auto& e : fs::directory_iterator(f.Path())) left += e.path().filename() != "in";
   EXPECT_EQ(left, 4u);  // the two stubs, Setup.exe, Setup.000: no temporary files

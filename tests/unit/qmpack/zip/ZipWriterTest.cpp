@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 
 #include "base/Exception.h"
 #include "base/Stream.h"
@@ -333,6 +334,136 @@ TEST(ZipWriter, RefusesMoreEntriesThanTheEndRecordCounts) {
   EXPECT_EQ(zip::ReadZipDirectory(archive, "the archive").entries.size(), 65535u);
 }
 
+// Prose-like text: words drawn from a small vocabulary.
+std::string Words(std::size_t count) {
+  std::mt19937 random(11);
+  std::vector<std::string> vocabulary;
+  for (int i = 0; i < 2000; ++i) {
+    std::string word;
+    for (std::size_t n = 2 + random() % 8; n > 0; --n) word += "etaoinshrdlucmfw"[random() % 16];
+    vocabulary.push_back(word);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += vocabulary[random() % vocabulary.size()] + " ";
+  return text;
+}
+
+// Every level writes an archive Info-ZIP takes back whole, the same bytes for any number of
+// deflaters; 6 is the default's bytes, and text packs smaller at 6 than at 1.
+TEST(ZipWriter, EveryLevelWritesAnArchiveOfTheFilesAndLevelsTradeSizeForTime) {
+  TempFolder f;
+  MakeBlockSizes(f);
+  f.Write("src/words.txt", Words(100000));
+  const std::vector<ZipSource> sources = ScanFolder(f.Path() / "src", kEpoch);
+  const fs::path zip = f.Path() / "level.zip";
+  std::vector<std::size_t> sizes;
+  for (int level = zip::kMinDeflateLevel; level <= zip::kMaxDeflateLevel; ++level) {
+    SCOPED_TRACE(level);
+    ZipOptions options;
+    options.level = level;
+    platform::MemoryStream one;
+    WriteZip(sources, one, options);
+    options.workers = 3;
+    platform::MemoryStream three;
+    WriteZip(sources, three, options);
+    EXPECT_TRUE(one.Bytes() == three.Bytes());
+    test::WriteAll(zip, one.Bytes());
+    std::string out;
+    EXPECT_EQ(test::Run("unzip -t " + test::Quoted(zip) + " 2>&1", &out), 0) << out;
+    std::uint64_t text = 0;
+    for (const ZipEntryInfo& e : CheckZip(one.Bytes())) {
+      if (e.name == "words.txt") text = e.compressedSize;
+    }
+    sizes.push_back(text);
+    if (level == zip::kDefaultDeflateLevel) {
+      EXPECT_TRUE(one.Bytes() == ZipWith(sources, 1));
+    }
+  }
+  EXPECT_GT(sizes.front(), sizes[zip::kDefaultDeflateLevel - 1]) << ::testing::PrintToString(sizes);
+  // From 1 to 9 never larger.
+  EXPECT_TRUE(std::is_sorted(sizes.rbegin(), sizes.rend())) << ::testing::PrintToString(sizes);
+  EXPECT_THROW(zip::BlockDeflater(0), Exception);
+  EXPECT_THROW(zip::BlockDeflater(10), Exception);
+}
+
+// Sources handed over one at a time, as a folder is still being walked.
+class CountedSources : public zip::ZipSources {
+ public:
+  CountedSources(const std::vector<ZipSource>& sources, const ZipProgress& progress)
+      : sources_(sources), progress_(progress) {}
+  std::optional<ZipSource> Next() override {
+    if (next_ == sources_.size()) return std::nullopt;
+    writtenWhenAsked.push_back(progress_.entriesDone);
+    return sources_[next_++];
+  }
+  std::vector<std::size_t> writtenWhenAsked;  // entries written when each source was asked for
+
+ private:
+  const std::vector<ZipSource>& sources_;
+  const ZipProgress& progress_;
+  std::size_t next_ = 0;
+};
+
+// The writer asks for each source only when its turn nears: the first files are written while
+// the last are still to be found, and the archive is the one the whole list gives.
+TEST(ZipWriter, TakesEachSourceAsItsTurnComes) {
+  TempFolder f;
+  for (int i = 0; i < 200; ++i) f.Write("src/f" + std::to_string(1000 + i) + ".txt", Text(50));
+  const std::vector<ZipSource> sources = ScanFolder(f.Path() / "src", kEpoch);
+  for (const unsigned workers : {1u, 4u}) {
+    SCOPED_TRACE(workers);
+    ZipProgress progress;
+    CountedSources counted(sources, progress);
+    ZipOptions options;
+    options.workers = workers;
+    options.progress = [&](const ZipProgress& p) { progress = p; };
+    platform::MemoryStream out;
+    WriteZip(counted, out, options);
+    EXPECT_TRUE(out.Bytes() == ZipWith(sources, workers));
+    ASSERT_EQ(counted.writtenWhenAsked.size(), sources.size());
+    EXPECT_EQ(counted.writtenWhenAsked.front(), 0u);
+    // No further ahead than the blocks in flight: 1 for one deflater, 4 x 4 + 4 for four.
+    EXPECT_GE(counted.writtenWhenAsked.back() + (workers == 1 ? 1 : 20), sources.size() - 1);
+  }
+}
+
+// Sources with bytes at hand given as Last are deflated from the start but written after the
+// others: the archive is the one with them at the end of the list.
+class WithLast : public zip::ZipSourceList {
+ public:
+  WithLast(const std::vector<ZipSource>& files, std::vector<ZipSource> last)
+      : ZipSourceList(files), last_(std::move(last)) {}
+  std::vector<ZipSource> Last() override { return last_; }
+
+ private:
+  std::vector<ZipSource> last_;
+};
+
+TEST(ZipWriter, SourcesGivenLastAreWrittenLastWhateverTheWorkers) {
+  TempFolder f;
+  MakeBlockSizes(f);
+  const std::vector<ZipSource> files = ScanFolder(f.Path() / "src", kEpoch);
+  const std::string text = Text(40000);
+  const std::vector<std::uint8_t> program(text.begin(), text.end());
+  std::vector<ZipSource> last(2);
+  last[0].name = "Uninstall.Exe";
+  last[0].bytes = &program;
+  last[1].name = "z.txt";
+  last[1].bytes = &program;
+  std::vector<ZipSource> all = files;
+  all.insert(all.end(), last.begin(), last.end());
+  const std::vector<std::uint8_t> expected = ZipWith(all, 1);
+  for (const unsigned workers : {1u, 2u, 8u}) {
+    SCOPED_TRACE(workers);
+    WithLast sources(files, last);
+    ZipOptions options;
+    options.workers = workers;
+    platform::MemoryStream out;
+    WriteZip(sources, out, options);
+    EXPECT_TRUE(out.Bytes() == expected);
+  }
+}
+
 TEST(FolderScan, RefusesNamesAndPlacesTheSetupCannotUse) {
   struct Case {
     std::vector<std::string> files;
@@ -364,6 +495,31 @@ TEST(FolderScan, RefusesNamesAndPlacesTheSetupCannotUse) {
       EXPECT_NE(message.find(c.message), std::string::npos) << message;
       EXPECT_NE(message.find(c.files.back().substr(0, 2)), std::string::npos) << message;
     }
+  }
+}
+
+// The names are listed first; each file is looked at as it is handed to the archive, so one that
+// is gone by then fails with its name.
+TEST(FolderScan, ListsNamesFirstAndLooksAtEachFileAsItIsHandedOut) {
+  TempFolder f;
+  MakeProduct(f);
+  const FolderScan scan(f.Path() / "src", kEpoch);
+  ASSERT_EQ(scan.Files().size(), 6u);
+  EXPECT_EQ(scan.Files().front().name, "B.txt");
+  EXPECT_EQ(scan.Files().back().name, "docs/caf\xE9.txt");
+  fs::permissions(f.Path() / "src/B.txt", fs::perms::owner_write, fs::perm_options::remove);
+  FolderSources files(scan);
+  const std::optional<ZipSource> first = files.Next();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_TRUE(first->readOnly);
+  EXPECT_EQ(first->size, 22u);
+  EXPECT_EQ(files.Sizes(), std::vector<std::uint64_t>{22});
+  fs::remove(f.Path() / "src/Empty.txt");
+  try {
+    files.Next();
+    ADD_FAILURE() << "a missing file handed out";
+  } catch (const Exception& error) {
+    EXPECT_NE(std::string(error.what()).find("Empty.txt"), std::string::npos) << error.what();
   }
 }
 
