@@ -24,6 +24,7 @@ TEST(SidePictureTest, RefusesADeflatedBitmapThatIsNotWhole) {
   Bytes trailing = deflated;
   trailing.push_back(0);
   Bytes wrongCheck = deflated;
+  ASSERT_FALSE(wrongCheck.empty());
   wrongCheck.back() ^= 0x01;  // the Adler-32 of the bitmap
   Bytes noZlib = deflated;
   noZlib[0] = 0x00;  // neither "BM" nor a zlib header
