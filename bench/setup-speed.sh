@@ -7,14 +7,13 @@
 # (qm_bench_setup_speed: 21 starts and 5 installations each, or as --starts and --installs say;
 # A B, then B A).
 # Without a reference, the stub is measured against itself, which shows the noise of the
-# machine. A reference named makes a median ratio over 1.03 a miss (exit status 1). --tiny (or
-# QM_BENCH_SMOKE=1): a 1 MB archive, one start and one installation, to see that it runs.
-# Usage: setup-speed.sh QMPACK HARNESS [--tiny] [--starts N] [--installs N] [--reference STUB]
-#                       [WORKDIR]
+# machine. A reference named makes a median ratio over 1.03 a miss (exit status 1).
+# QM_BENCH_SMOKE=1: a 1 MB archive, one start and one installation, to see that it runs.
+# Usage: setup-speed.sh QMPACK HARNESS [--starts N] [--installs N] [--reference STUB] [WORKDIR]
 #   QMPACK    the native qmpack; the stub measured is the QuillmarkSetupStub.exe beside it
 #   HARNESS   qm_bench_setup_speed of the same build (it needs the build's Wine template)
 set -euo pipefail
-usage="usage: setup-speed.sh QMPACK HARNESS [--tiny] [--starts N] [--installs N] [--reference STUB] [WORKDIR]"
+usage="usage: setup-speed.sh QMPACK HARNESS [--starts N] [--installs N] [--reference STUB] [WORKDIR]"
 qmpack=${1:?$usage}
 harness=${2:?$usage}
 shift 2
@@ -23,7 +22,6 @@ counts=()
 reference=
 while (($# > 0)) && [[ $1 == --* ]]; do
   case $1 in
-    --tiny) megabytes=1; counts+=(--starts 1 --installs 1); shift ;;
     --starts | --installs) counts+=("$1" "${2:?$usage}"); shift 2 ;;
     --reference) reference=${2:?$usage}; shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;

@@ -85,9 +85,7 @@ Installation InstallOnce(const std::filesystem::path& setup, const std::string& 
   Driver driver(prefix);
   DriverScript toFolders;
   toFolders.Add({"wait-window"});
-  toFolders.Add({"press", "NextPB"});
-  toFolders.Add({"press", "lAccept"});
-  toFolders.Add({"press", "NextPB"});
+  qm::e2e::WalkToFilesAndLocations(toFolders);
   toFolders.Add({"wait", "NextPB", "enabled", "1", "60000"});
   Require(driver.Run(toFolders), "walking to the Files Locations page");
 

@@ -69,14 +69,11 @@ class KilledSetupTest : public WizardTest {
   DriverRun WalkToSetupProgress(const std::string& label) {
     DriverScript script;
     script.Add({"wait-window"});
-    script.Add({"screenshot", Shot(label + "-0-welcome")});
-    script.Add({"press", "NextPB"});
-    script.Add({"press", "lAccept"});
-    script.Add({"screenshot", Shot(label + "-1-license-accepted")});
-    script.Add({"press", "NextPB"});
+    WalkToFilesAndLocations(
+        script, {Shot(label + "-0-welcome"), "", Shot(label + "-1-license-accepted"), ""});
     script.Add({"wait", "NextPB", "enabled", "1", "60000"});
     script.Add({"screenshot", Shot(label + "-2-files-locations")});
-    script.Add({"press", "NextPB"});
+    StartInstallation(script);
     script.Add({"wait", "TabSheet4", "visible", "1", "30000"});
     script.Add({"screenshot", Shot(label + "-3-setup-progress")});
     return driver.Run(script, 120s);

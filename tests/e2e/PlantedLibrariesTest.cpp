@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/LineList.h"
 #include "platform/win32/PreloadLists.h"
 #include "tests/e2e/Wizard.h"
 
@@ -97,16 +98,6 @@ std::string Lower(std::string text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
@@ -358,7 +349,7 @@ TEST_F(PlantedLibrariesTest, PreloadsAnswerLoadsByNameWithoutSearching) {
     std::vector<std::string> expected;
     for (const std::string file : list.files)
       expected.push_back(file + " c:\\windows\\system32\\" + file);
-    EXPECT_EQ(Lines(Lower(preloaded.output)), expected);
+    EXPECT_EQ(datafile::SplitLines(Lower(preloaded.output)), expected);
     // Without the preloads, the same loads take every planted library.
     std::vector<std::string> plain = {"plain"};
     plain.insert(plain.end(), list.files.begin(), list.files.end());
