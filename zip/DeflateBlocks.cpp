@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Exception.h"
+#include "zip/Crc32.h"
 
 namespace qm::zip {
 
@@ -66,8 +67,7 @@ void BlockDeflater::Deflate(DeflateBlock& block) {
                              static_cast<uInt>(block.dictionary.size())) != Z_OK) {
       throw Exception("Cannot start the compressor.");
     }
-    block.crc = static_cast<std::uint32_t>(
-        crc32(crc32(0, nullptr, 0), block.input.data(), static_cast<uInt>(block.input.size())));
+    block.crc = UpdateCrc32(0, block.input);
     // Room for the worst case, so one call nearly always does it; the loop grows it if not.
     block.packed.resize(deflateBound(&z, static_cast<uLong>(block.input.size())) + 16);
     z.next_in = block.input.data();

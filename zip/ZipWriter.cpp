@@ -7,9 +7,11 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "base/Exception.h"
 #include "platform/FileSystem.h"
+#include "zip/Crc32.h"
 #include "zip/DeflateBlocks.h"
 #include "zip/RangeSource.h"
 #include "zip/ZipDirectory.h"
@@ -218,12 +220,12 @@ class BlockReader {
 void Store(const ZipSource& s, Output& out, std::vector<std::uint8_t>& in,
            const EntryRecord& before) {
   const File file = Open(s);
-  std::uint32_t crc = crc32(0, nullptr, 0);
+  std::uint32_t crc = 0;
   std::uint64_t size = 0;
   while (true) {
     const std::size_t got = std::fread(in.data(), 1, in.size(), file.get());
     if (std::ferror(file.get())) throw Exception("Cannot read file \"" + PathText(s.path) + "\".");
-    crc = crc32(crc, in.data(), static_cast<uInt>(got));
+    crc = UpdateCrc32(crc, std::span<const std::uint8_t>(in.data(), got));
     size += got;
     out.Bytes(in.data(), got);
     if (got < in.size()) break;
@@ -362,7 +364,7 @@ void ArchiveWriter::Add(ZipSources& sources, const ZipOptions& options) {
     }
     if (piece.first) {
       offset = o_.Position();
-      w = EntryRecord{kDeflated, s.time, static_cast<std::uint32_t>(crc32(0, nullptr, 0)), 0, 0};
+      w = EntryRecord{kDeflated, s.time, 0, 0, 0};
       o_.Bytes(LocalHeader(s.name, w));
       dataStart = o_.Position();
     }
