@@ -73,9 +73,10 @@ bool OptionArguments::TakeOptionalValue(std::string_view longName, std::string& 
 }
 
 bool AsksForHelp(const std::vector<std::string>& args) {
-  // The options whose value is the next word, which may well be "-h".
-  static constexpr std::array<std::string_view, 5> kWithValue = {"-o", "--output", "--set",
-                                                                 "--jobs", "--text"};
+  // The options whose value is the next word, which may well be "-h": every option any command
+  // takes with TakeValue.
+  static constexpr std::array<std::string_view, 6> kWithValue = {"-o",     "--output", "--set",
+                                                                 "--jobs", "--level",  "--text"};
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--") return false;
     if (args[i] == "-h" || args[i] == "--help") return true;

@@ -573,6 +573,15 @@ TEST_F(QmpackTest, BuildGivesTheSameBytesForAnyNumberOfJobs) {
   EXPECT_EQ(setups[1], setups[0]);
 }
 
+TEST_F(QmpackTest, AnOptionsValueSpelledLikeHelpIsTakenAsItsValue) {
+  for (const char* option : {"-o", "--set", "--jobs", "--level"}) {
+    SCOPED_TRACE(option);
+    const Outcome run = Qmpack({"build", "Setup.ini", option, "-h"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.out.find("Usage: qmpack build"), std::string::npos) << run.out;
+  }
+}
+
 TEST_F(QmpackTest, HelpListsEveryCommandAndTheExitStatusAndSucceeds) {
   const char* const commands[] = {"list", "get", "put", "delete", "build", "embed", "check"};
   for (const char* form : {"--help", "-h", "help"}) {
