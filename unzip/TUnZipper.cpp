@@ -8,6 +8,7 @@
 #include "zip/EntryDecoder.h"
 #include "zip/UnZipError.h"
 #include "zip/ZipDirectory.h"
+#include "zip/ZipFormat.h"
 
 namespace qm::unzip {
 
@@ -24,10 +25,9 @@ constexpr std::uint32_t kDosAttributes = platform::kAttrReadOnly | platform::kAt
 // The entry's DOS attributes. Archivers on Unix store the file's mode above them and may leave
 // them empty (bsdtar does), so there a mode without any write permission means read-only too.
 std::uint32_t AttributesOf(const ZipEntry& entry) {
-  constexpr std::uint16_t kUnixHost = 3;
   std::uint32_t attributes = entry.externalAttributes & kDosAttributes;
   const std::uint32_t mode = entry.externalAttributes >> 16;
-  if (entry.versionMadeBy >> 8 == kUnixHost && mode != 0 && (mode & 0222) == 0) {
+  if (entry.versionMadeBy >> 8 == zip::kUnixHost && mode != 0 && (mode & 0222) == 0) {
     attributes |= platform::kAttrReadOnly;
   }
   return attributes;
