@@ -14,10 +14,13 @@ namespace qm::platform::win32 {
 // the view the logic takes. Not copied, since the view refers to the members.
 struct Win32Machine {
   // The version the program read as it started.
-  explicit Win32Machine(const WindowsVersion& version) : shell(version), system(version) {}
+  explicit Win32Machine(const WindowsVersion& version)
+      : shell(version, libraries), system(version), programs(libraries) {}
   Win32Machine(const Win32Machine&) = delete;
   Win32Machine& operator=(const Win32Machine&) = delete;
 
+  // shell32 and ole32, loaded once for the shell and the programs.
+  ShellLibraries libraries;
   Win32Registry registry;
   Win32FileSystem files;
   Win32Shell shell;

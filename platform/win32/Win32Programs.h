@@ -10,13 +10,16 @@ namespace qm::platform::win32 {
 // wait.
 class Win32Programs : public Programs {
  public:
+  // The shell's functions are the libraries', which outlive this.
+  explicit Win32Programs(const ShellLibraries& libraries) : libraries_(libraries) {}
+
   std::unique_ptr<Library> LoadLibrary(const std::string& path) override;
   std::string SystemFolder() override;
   std::unique_ptr<StartedProgram> StartHidden(const std::string& program,
                                               const std::string& parameters) override;
 
  private:
-  ShellLibraries libraries_;
+  const ShellLibraries& libraries_;
 };
 
 }  // namespace qm::platform::win32

@@ -80,8 +80,9 @@ std::uint16_t LowWord(const std::string& bytes) {
 
 }  // namespace
 
-Win32Shell::Win32Shell(const WindowsVersion& version)
-    : newerDialogs_(version.platformId == kPlatformNt && version.major >= 5) {}
+Win32Shell::Win32Shell(const WindowsVersion& version, const ShellLibraries& libraries)
+    : newerDialogs_(version.platformId == kPlatformNt && version.major >= 5),
+      libraries_(libraries) {}
 
 int Win32Shell::MessageBox(const std::string& text, MessageKind kind, MessageButtons buttons) {
   const BoxLook look = LookOf(kind);

@@ -11,8 +11,9 @@ namespace qm::platform::win32 {
 // functions from their libraries in the system folder (ShellLibraries).
 class Win32Shell : public Shell {
  public:
-  // The dialogs take the structures and flags of the version's shell.
-  explicit Win32Shell(const WindowsVersion& version);
+  // The dialogs take the structures and flags of the version's shell; the shell's functions
+  // are the libraries', which outlive this.
+  Win32Shell(const WindowsVersion& version, const ShellLibraries& libraries);
 
   // A Yes/No box answers Escape with No (a plain MessageBox ignores Escape without a Cancel
   // button, so a message hook answers it); Enter answers Yes.
@@ -29,7 +30,7 @@ class Win32Shell : public Shell {
  private:
   // Windows 2000 or a later NT: version 5 of the shell and the common dialogs.
   bool newerDialogs_;
-  ShellLibraries libraries_;
+  const ShellLibraries& libraries_;
 };
 
 }  // namespace qm::platform::win32

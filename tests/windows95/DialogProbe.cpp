@@ -6,7 +6,8 @@
 #include "platform/win32/Win32System.h"
 
 int main() {
-  qm::platform::win32::Win32Shell shell(qm::platform::win32::ReadWindowsVersion());
+  const qm::platform::win32::ShellLibraries libraries;
+  qm::platform::win32::Win32Shell shell(qm::platform::win32::ReadWindowsVersion(), libraries);
   const auto chosen = shell.OpenFileDialog("msimn.exe");
   std::printf("%s\n", chosen ? chosen->c_str() : "cancelled");
   return 0;

@@ -13,7 +13,8 @@ class Win32MachineUnderTest : public MachineUnderTest {
   platform::FileSystem& Files() override { return files_; }
 
  private:
-  platform::win32::Win32Shell shell_{platform::win32::ReadWindowsVersion()};
+  platform::win32::ShellLibraries libraries_;
+  platform::win32::Win32Shell shell_{platform::win32::ReadWindowsVersion(), libraries_};
   platform::win32::Win32FileSystem files_;
 };
 

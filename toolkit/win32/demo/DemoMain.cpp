@@ -29,7 +29,8 @@ int PostEscapeToBox() {
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "escape") == 0) return PostEscapeToBox();
   const qm::platform::WindowsVersion version = qm::platform::win32::ReadWindowsVersion();
-  qm::platform::win32::Win32Shell shell(version);
+  const qm::platform::win32::ShellLibraries libraries;
+  qm::platform::win32::Win32Shell shell(version, libraries);
   qm::platform::win32::Win32System system(version);
   qm::toolkit::win32::Win32Backend backend;
   qm::toolkit::Application application(backend, shell);

@@ -30,7 +30,8 @@ bool WaitsForTheEnd(StartedProgram& program) {
 
 class Win32ProgramsTest : public ::testing::Test {
  protected:
-  Win32Programs programs;
+  ShellLibraries libraries;
+  Win32Programs programs{libraries};
   std::string system = programs.SystemFolder();
 };
 

@@ -82,7 +82,8 @@ int AskWithKey(WPARAM key, MessageKind kind, MessageButtons buttons) {
   seen.key = key;
   seen.askedAt = GetTickCount();
   const UINT_PTR timer = SetTimer(nullptr, 0, 50, &PressKeyInBox);
-  const int answer = Win32Shell(ReadWindowsVersion())
+  const ShellLibraries libraries;
+  const int answer = Win32Shell(ReadWindowsVersion(), libraries)
                          .MessageBox("Are You Sure You Want To Exit Setup ?", kind, buttons);
   KillTimer(nullptr, timer);
   return answer;
