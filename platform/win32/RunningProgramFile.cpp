@@ -1,6 +1,7 @@
 #include "platform/win32/RunningProgramFile.h"
 
 #include "platform/win32/ModuleFileName.h"
+#include "platform/win32/SystemLibrary.h"
 
 namespace qm::platform::win32 {
 
@@ -8,9 +9,7 @@ std::filesystem::path RunningProgramFile() {
   // Looked up, not imported: the Windows 95 family has GetModuleFileNameW only as a stub that
   // fails. There, or without it, the path comes in the ANSI code page.
   using GetNameFunction = DWORD(WINAPI*)(HMODULE, LPWSTR, DWORD);
-  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  const auto getName = reinterpret_cast<GetNameFunction>(reinterpret_cast<void*>(
-      kernel != nullptr ? GetProcAddress(kernel, "GetModuleFileNameW") : nullptr));
+  const auto getName = KernelFunction<GetNameFunction>("GetModuleFileNameW");
   if (getName != nullptr) {
     std::wstring wide = ModuleFileName<wchar_t>(getName);
     if (!wide.empty()) return wide;

@@ -11,14 +11,6 @@ namespace {
 // Not in every SDK's headers: the value from SetDefaultDllDirectories' documentation.
 constexpr DWORD kSearchSystem32 = 0x00000800;
 
-template <typename Function>
-Function KernelFunction(const char* name) {
-  // kernel32.dll is in every process before the program's first instruction.
-  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  if (kernel == nullptr) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
-}
-
 // How the imports of a library loaded by full path are looked for: in the system folder alone
 // where the system takes the LOAD_LIBRARY_SEARCH flags (it has AddDllDirectory then: Windows 8,
 // Vista and 7 with KB2533623; older ones refuse the flags), else the altered search, which looks
@@ -31,6 +23,13 @@ DWORD DependencySearch() {
 }
 
 }  // namespace
+
+void* KernelFunctionAddress(const char* name) {
+  // kernel32.dll is in every process before the program's first instruction.
+  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  if (kernel == nullptr) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(kernel, name));
+}
 
 std::string SystemFolderPath() {
   return SystemText([](char* buffer, DWORD size) { return GetSystemDirectoryA(buffer, size); });

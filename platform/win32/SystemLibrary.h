@@ -16,6 +16,14 @@
 
 namespace qm::platform::win32 {
 
+// A function of kernel32.dll looked up at run time, for those some supported system lacks or
+// has only as a failing stub; null when it is missing.
+void* KernelFunctionAddress(const char* name);
+template <typename Function>
+Function KernelFunction(const char* name) {
+  return reinterpret_cast<Function>(KernelFunctionAddress(name));
+}
+
 // The system folder as GetSystemDirectory gives it (a trailing backslash only at a drive's root);
 // empty when the system does not give it.
 std::string SystemFolderPath();
