@@ -1,8 +1,9 @@
 #include "pefile/VersionInfo.h"
 
-#include <cstdio>
+#include <string>
 
 #include "base/ByteOrder.h"
+#include "base/HexDigits.h"
 #include "base/Windows1252.h"
 
 namespace qm::pefile {
@@ -49,9 +50,8 @@ std::vector<std::uint8_t> StringNode(const std::u16string& key, const std::strin
 }
 
 std::u16string Hex4(std::uint16_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", value);
-  return std::u16string(text, text + 4);
+  const std::string text = platform::HexDigits(value, 4, platform::HexLetters::Upper);
+  return std::u16string(text.begin(), text.end());
 }
 
 }  // namespace
